@@ -1,0 +1,46 @@
+// The copy loop: reads a file descriptor in large blocks, formats each block
+// and writes all of the text to another descriptor.
+#pragma once
+
+#include <poll.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "format.hpp"
+
+namespace hexarray {
+
+// The system calls the loop makes, gathered so tests can inject faults.
+struct io_calls {
+    ssize_t (*read)(int fd, void* buf, std::size_t count);
+    ssize_t (*write)(int fd, const void* buf, std::size_t count);
+    int (*poll)(pollfd* fds, nfds_t nfds, int timeout);
+};
+
+inline constexpr io_calls system_io{::read, ::write, ::poll};
+
+inline constexpr std::size_t read_block_size = 128 * 1024;
+
+// The loop's working memory, fixed in size; the caller decides where it lives.
+struct dump_buffers {
+    std::uint8_t in[read_block_size];
+    char out[max_formatted_size(read_block_size)];
+};
+
+// Read to the end of the input, however long it is.
+inline constexpr std::uint64_t until_end = std::numeric_limits<std::uint64_t>::max();
+
+enum class dump_result { ok, read_failed, write_failed };
+
+// Dumps at most `limit` bytes of `in_fd` to `out_fd`, from its current
+// position, stopping early at the end of the input. Interrupted and partial
+// calls are continued and EAGAIN is waited out, so only a real failure of a
+// read or a write ends the loop before that.
+[[nodiscard]] dump_result dump(int in_fd, int out_fd, std::uint64_t limit, dump_buffers& buffers,
+                               const io_calls& io = system_io) noexcept;
+
+}  // namespace hexarray

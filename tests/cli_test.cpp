@@ -1,0 +1,208 @@
+// Runs the built binary as a user would, with real files, pipes and devices.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reference.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hexarray::testing::random_bytes;
+using hexarray::testing::reference_text;
+
+enum class out_kind { capture, dev_full, closed, broken_pipe, append_to_input };
+
+struct run_options {
+    std::vector<std::string> args;
+    out_kind out = out_kind::capture;
+    bool ignore_sigpipe = false;
+};
+
+struct run_result {
+    int status = -1;  // exit status, or -1 when a signal ended the process
+    int signal = 0;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void spit(const fs::path& p, const std::string& data) {
+    std::ofstream(p, std::ios::binary) << data;
+}
+
+std::string as_string(const std::vector<std::uint8_t>& v) { return {v.begin(), v.end()}; }
+
+class Cli : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "hexarray-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        // Standard input holds text that must never show up in the output.
+        spit(dir / "stdin", "standard input must not be read");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs hexarray in `dir` with the given arguments and output set-up.
+    run_result run(const run_options& opt) const {
+        const fs::path out_path = opt.out == out_kind::append_to_input ? dir / opt.args.at(0) : dir / "stdout";
+        const fs::path err_path = dir / "stderr";
+        int out_fd = -1;
+        switch (opt.out) {
+            case out_kind::capture: out_fd = open(out_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); break;
+            case out_kind::append_to_input: out_fd = open(out_path.c_str(), O_WRONLY | O_APPEND); break;
+            case out_kind::dev_full: out_fd = open("/dev/full", O_WRONLY); break;
+            case out_kind::closed: break;
+            case out_kind::broken_pipe: {
+                int p[2];
+                if (pipe(p) != 0) return {};
+                close(p[0]);
+                out_fd = p[1];
+                break;
+            }
+        }
+        const int err_fd = open(err_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        const int in_fd = open((dir / "stdin").c_str(), O_RDONLY);
+
+        std::vector<std::string> argv_s{HEXARRAY_BINARY};
+        argv_s.insert(argv_s.end(), opt.args.begin(), opt.args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            signal(SIGPIPE, opt.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+            dup2(in_fd, 0);
+            dup2(err_fd, 2);
+            if (out_fd >= 0) dup2(out_fd, 1);
+            else close(1);
+            execv(argv[0], argv.data());
+            _exit(121);
+        }
+        if (out_fd >= 0) close(out_fd);
+        close(err_fd);
+        close(in_fd);
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+
+        run_result r;
+        if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+        else r.signal = WTERMSIG(wstatus);
+        if (opt.out == out_kind::capture) r.out = slurp(out_path);
+        r.err = slurp(err_path);
+        return r;
+    }
+};
+
+struct cli_case {
+    const char* name;
+    std::function<void(const fs::path& dir)> setup;  // makes the files in the test directory
+    run_options options;
+    int want_status;
+    std::function<std::string(const fs::path& dir)> want_out;  // null: expect no output at all
+};
+
+void PrintTo(const cli_case& c, std::ostream* os) { *os << c.name; }
+
+class CliTable : public Cli, public ::testing::WithParamInterface<cli_case> {};
+
+TEST_P(CliTable, StatusAndOutput) {
+    const cli_case& c = GetParam();
+    if (c.setup) c.setup(dir);
+    const run_result r = run(c.options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, c.want_status);
+    EXPECT_EQ(r.out, c.want_out ? c.want_out(dir) : std::string());
+    EXPECT_EQ(r.err, "") << "the tool never writes to standard error";
+}
+
+auto file_with(std::string name, std::string data) {
+    return [name, data](const fs::path& dir) { spit(dir / name, data); };
+}
+auto dump_of(std::string name) {
+    return [name](const fs::path& dir) { return reference_text(slurp(dir / name)); };
+}
+auto text(std::string s) {
+    return [s](const fs::path&) { return s; };
+}
+
+const std::string some_bytes = as_string(random_bytes(300000, 11));
+const std::string all_values = [] {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+    return s;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliTable,
+    ::testing::Values(
+        cli_case{"NoArgument", nullptr, {{}}, 255, nullptr},
+        cli_case{"TwoArguments", file_with("a", "x"), {{"a", "a"}}, 255, nullptr},
+        cli_case{"MissingPath", nullptr, {{"no-such-file"}}, 254, nullptr},
+        cli_case{"EmptyPath", nullptr, {{""}}, 254, nullptr},
+        cli_case{"Directory", [](const fs::path& d) { fs::create_directory(d / "sub"); }, {{"sub"}}, 254, nullptr},
+        cli_case{"TrailingSlashOnAFile", file_with("f", "x"), {{"f/"}}, 254, nullptr},
+        cli_case{"EmptyFile", file_with("empty", ""), {{"empty"}}, 0, nullptr},
+        cli_case{"ThreeBytes", file_with("abc", "abc"), {{"abc"}}, 0, text("\n0x61, 0x62, 0x63, ")},
+        cli_case{"OneZeroByte", file_with("z", std::string(1, '\0')), {{"z"}}, 0, text("\n0x00, ")},
+        cli_case{"SeventeenBytes", file_with("s", std::string(17, '\xff')), {{"s"}}, 0, dump_of("s")},
+        cli_case{"EveryByteValue", file_with("all", all_values), {{"all"}}, 0, dump_of("all")},
+        cli_case{"ManyBlocks", file_with("big", some_bytes), {{"big"}}, 0, dump_of("big")},
+        cli_case{"DashIsAFileName", file_with("-", "dash"), {{"-"}}, 0, text(reference_text("dash"))},
+        cli_case{"HelpIsAFileName", file_with("--help", "help"), {{"--help"}}, 0, text(reference_text("help"))},
+        cli_case{"ProcFileWithoutASize", nullptr, {{"/proc/version"}}, 0,
+                 [](const fs::path&) { return reference_text(slurp("/proc/version")); }},
+        cli_case{"ReadError", nullptr, {{"/proc/self/mem"}}, 253, nullptr},
+        cli_case{"DiskFull", file_with("f", "abc"), {{"f"}, out_kind::dev_full}, 252, nullptr},
+        cli_case{"ClosedOutput", file_with("f", "abc"), {{"f"}, out_kind::closed}, 252, nullptr},
+        cli_case{"BrokenPipeWithSigpipeIgnored", file_with("f", some_bytes), {{"f"}, out_kind::broken_pipe, true},
+                 252, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cli, BrokenPipeEndsTheProcessBySigpipe) {
+    spit(dir / "f", some_bytes);
+    const run_result r = run({{"f"}, out_kind::broken_pipe});
+    EXPECT_EQ(r.signal, SIGPIPE);
+}
+
+TEST_F(Cli, NamedPipeIsReadToItsEnd) {
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // More than a pipe holds, so the reader must keep up with the writer.
+    std::thread writer([&] { spit(fifo, some_bytes); });
+    const run_result r = run({{"fifo"}});
+    writer.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, reference_text(some_bytes));
+}
+
+TEST_F(Cli, FileThatGrowsIntoItsOwnOutputEnds) {
+    // hexarray f >> f: only the bytes measured at the start are dumped.
+    spit(dir / "f", some_bytes);
+    const run_result r = run({{"f"}, out_kind::append_to_input});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(slurp(dir / "f"), some_bytes + reference_text(some_bytes));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference.hpp"
+#include "stream.hpp"
+
+namespace hexarray {
+namespace {
+
+using testing::random_bytes;
+using testing::reference_text;
+
+std::vector<const kernel*> supported_kernels() {
+    std::vector<const kernel*> ks;
+    for (const kernel& k : all_kernels())
+        if (k.supported()) ks.push_back(&k);
+    return ks;
+}
+
+}  // namespace
+
+void PrintTo(const kernel* k, std::ostream* os) { *os << k->name; }
+
+namespace {
+
+class KernelTest : public ::testing::TestWithParam<const kernel*> {
+protected:
+    // Runs the kernel into a buffer with guard bytes on both sides and checks
+    // that it wrote exactly the reference text and nothing around it.
+    void expect_formats(std::span<const std::uint8_t> in, std::uint64_t pos) const {
+        const std::string want = reference_text(in, pos);
+        constexpr std::size_t guard = 64;
+        std::vector<char> buf(guard + max_formatted_size(in.size()) + guard, '\x7f');
+        const std::size_t n = GetParam()->format(in, pos, buf.data() + guard);
+        ASSERT_EQ(n, want.size()) << "size " << in.size() << " at " << pos;
+        ASSERT_EQ(n, formatted_size(in.size(), pos));
+        ASSERT_EQ(std::string(buf.data() + guard, n), want) << "size " << in.size() << " at " << pos;
+        for (std::size_t i = 0; i < guard; ++i) ASSERT_EQ(buf[i], '\x7f') << "wrote before the buffer";
+        for (std::size_t i = guard + n; i < buf.size(); ++i) ASSERT_EQ(buf[i], '\x7f') << "wrote past the text";
+    }
+};
+
+TEST(Format, KnownTexts) {
+    struct case_t {
+        std::vector<std::uint8_t> in;
+        std::uint64_t pos;
+        std::string want;
+    };
+    const case_t cases[] = {
+        {{}, 0, ""},
+        {{'a', 'b', 'c'}, 0, "\n0x61, 0x62, 0x63, "},
+        {{0x00}, 0, "\n0x00, "},
+        {{0xff, 0x80, 0x7f}, 0, "\n0xff, 0x80, 0x7f, "},
+        {{0x0a}, 5, "0x0a, "},          // mid-line: no newline of its own
+        {{0x01, 0x02}, 15, "0x01, \n0x02, "},  // the line breaks between them
+        {{0xab}, (std::uint64_t{1} << 32), "\n0xab, "},
+    };
+    for (const auto& c : cases) {
+        std::string out(max_formatted_size(c.in.size()), '\0');
+        out.resize(format(c.in, c.pos, out.data()));
+        EXPECT_EQ(out, c.want);
+    }
+}
+
+TEST(Format, SizeFollowsTheLineRule) {
+    // 6 characters a byte plus a newline ahead of each line, from position 0.
+    for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 32u, 33u, 1000u})
+        EXPECT_EQ(formatted_size(n, 0), 6 * n + (n + 15) / 16) << n;
+    EXPECT_EQ(formatted_size(16, 0), 97u);
+    EXPECT_EQ(formatted_size(17, 0), 104u);
+    EXPECT_EQ(formatted_size(1, 3), 6u);
+    EXPECT_EQ(formatted_size(13, 3), 78u);
+    EXPECT_EQ(formatted_size(14, 3), 85u);
+    for (std::uint64_t pos = 0; pos < 40; ++pos)
+        for (std::size_t n = 0; n < 70; ++n) EXPECT_LE(formatted_size(n, pos), max_formatted_size(n));
+}
+
+TEST_P(KernelTest, SizesAndPositionsAroundLinesAndBlocks) {
+    const std::size_t sizes[] = {0,   1,   2,   15,  16,  17,  31,  32,   33,   47,  48,  49,
+                                 63,  64,  65,  96,  127, 128, 129, 191, 192, 193, 255, 256,
+                                 257, 388, 389, 1000, 4095, 4096, 4097, read_block_size - 1,
+                                 read_block_size, read_block_size + 1};
+    const std::uint64_t four_gib = std::uint64_t{1} << 32;
+    const std::uint64_t positions[] = {0, 1, 7, 15, 16, 17, 31, 63, 64, 65, four_gib - 1, four_gib, four_gib + 9};
+    const auto data = random_bytes(read_block_size + 1, 1);
+    for (std::size_t n : sizes)
+        for (std::uint64_t pos : positions) expect_formats({data.data(), n}, pos);
+}
+
+TEST_P(KernelTest, EveryByteValueAtEveryColumn) {
+    // Rising then falling, so every value meets every column and neighbour pattern.
+    std::vector<std::uint8_t> all(512);
+    std::iota(all.begin(), all.begin() + 256, 0);
+    std::reverse_copy(all.begin(), all.begin() + 256, all.begin() + 256);
+    for (std::uint64_t pos = 0; pos < 16; ++pos) expect_formats(all, pos);
+}
+
+TEST_P(KernelTest, RandomSplitsJoinToTheWholeText) {
+    const auto data = random_bytes(200000, 2);
+    const std::string want = reference_text(data);
+    std::mt19937 gen(3);
+    for (int round = 0; round < 20; ++round) {
+        std::string got;
+        std::size_t pos = 0;
+        std::vector<char> buf;
+        while (pos < data.size()) {
+            // Mostly short pieces, now and then a long one.
+            const std::size_t cap = gen() % 8 == 0 ? 20000 : 300;
+            const std::size_t n = std::min<std::size_t>(gen() % cap + 1, data.size() - pos);
+            buf.resize(max_formatted_size(n));
+            got.append(buf.data(), GetParam()->format({data.data() + pos, n}, pos, buf.data()));
+            pos += n;
+        }
+        ASSERT_EQ(got, want) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Supported, KernelTest, ::testing::ValuesIn(supported_kernels()),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+TEST(Format, PortableKernelComesFirstAndIsChosenOnlyWithoutBetter) {
+    const auto ks = all_kernels();
+    ASSERT_FALSE(ks.empty());
+    EXPECT_EQ(ks[0].name, "portable");
+    EXPECT_TRUE(ks[0].supported());
+    EXPECT_TRUE(best_kernel().supported());
+    EXPECT_EQ(&best_kernel(), supported_kernels().back());
+}
+
+}  // namespace
+}  // namespace hexarray

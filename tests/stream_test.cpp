@@ -1,0 +1,165 @@
+#include "stream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reference.hpp"
+
+namespace hexarray {
+namespace {
+
+using testing::random_bytes;
+using testing::reference_text;
+
+// What a fake read or write does on one call: hand over at most `limit`
+// bytes, or fail with `error`.
+struct step {
+    std::size_t limit = SIZE_MAX;
+    int error = 0;
+};
+step up_to(std::size_t n) { return {n, 0}; }
+step fail(int error) { return {0, error}; }
+
+// Scripted source and sink. Once a script runs out, every call succeeds in full.
+struct fake_io {
+    std::vector<std::uint8_t> source;
+    std::size_t read_pos = 0;
+    std::deque<step> reads, writes;
+    bool repeat_last_write = false;  // keep applying the last write step forever
+    int poll_error = 0;
+    std::string sink;
+    std::vector<short> polled;
+
+    static fake_io* current;
+
+    static step next(std::deque<step>& script, bool repeat) {
+        if (script.empty()) return {};
+        step s = script.front();
+        if (!repeat || script.size() > 1) script.pop_front();
+        return s;
+    }
+    static ssize_t read(int, void* buf, std::size_t count) {
+        const step s = next(current->reads, false);
+        if (s.error != 0) {
+            errno = s.error;
+            return -1;
+        }
+        const std::size_t n = std::min({count, s.limit, current->source.size() - current->read_pos});
+        std::copy_n(current->source.data() + current->read_pos, n, static_cast<std::uint8_t*>(buf));
+        current->read_pos += n;
+        return static_cast<ssize_t>(n);
+    }
+    static ssize_t write(int, const void* buf, std::size_t count) {
+        const step s = next(current->writes, current->repeat_last_write);
+        if (s.error != 0) {
+            errno = s.error;
+            return -1;
+        }
+        const std::size_t n = std::min(count, s.limit);
+        current->sink.append(static_cast<const char*>(buf), n);
+        return static_cast<ssize_t>(n);
+    }
+    static int poll(pollfd* fds, nfds_t, int) {
+        current->polled.push_back(fds[0].events);
+        if (current->poll_error != 0) {
+            errno = current->poll_error;
+            return -1;
+        }
+        fds[0].revents = fds[0].events;
+        return 1;
+    }
+};
+fake_io* fake_io::current = nullptr;
+
+constexpr io_calls fake_calls{fake_io::read, fake_io::write, fake_io::poll};
+
+struct dump_case {
+    const char* name;
+    std::size_t source_size;
+    std::uint64_t limit;
+    std::deque<step> reads;
+    std::deque<step> writes;
+    bool repeat_last_write;
+    int poll_error;
+    dump_result want_result;
+    std::size_t want_bytes;        // how many source bytes the sink must show
+    std::vector<short> want_polls;
+};
+
+void PrintTo(const dump_case& c, std::ostream* os) { *os << c.name; }
+
+class DumpTest : public ::testing::TestWithParam<dump_case> {};
+
+TEST_P(DumpTest, DeliversExactlyTheBytesRead) {
+    const dump_case& c = GetParam();
+    fake_io io;
+    io.source = random_bytes(c.source_size, 7);
+    io.reads = c.reads;
+    io.writes = c.writes;
+    io.repeat_last_write = c.repeat_last_write;
+    io.poll_error = c.poll_error;
+    fake_io::current = &io;
+    auto buffers = std::make_unique<dump_buffers>();
+
+    EXPECT_EQ(dump(3, 4, c.limit, *buffers, fake_calls), c.want_result);
+
+    const std::string want = reference_text({io.source.data(), c.want_bytes});
+    if (c.want_result == dump_result::write_failed) {
+        // Whatever got out before the failure is a true prefix of the text.
+        EXPECT_LE(io.sink.size(), want.size());
+        EXPECT_EQ(io.sink, want.substr(0, io.sink.size()));
+    } else {
+        EXPECT_EQ(io.sink, want);
+    }
+    EXPECT_EQ(io.polled, c.want_polls);
+}
+
+constexpr std::size_t big = 3 * read_block_size + 12345;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DumpTest,
+    ::testing::Values(
+        dump_case{"WholeInputToTheEnd", big, until_end, {}, {}, false, 0, dump_result::ok, big, {}},
+        dump_case{"EmptyInput", 0, until_end, {}, {}, false, 0, dump_result::ok, 0, {}},
+        dump_case{"StopsAtTheMeasuredSize", big, 100000, {}, {}, false, 0, dump_result::ok, 100000, {}},
+        dump_case{"EndsEarlyWhenTheInputShrank", 5000, 100000, {}, {}, false, 0, dump_result::ok, 5000, {}},
+        dump_case{"ShortReadsKeepTheLinePosition", 5000, until_end,
+                  {up_to(1), up_to(7), up_to(15), up_to(3), up_to(16), up_to(33), up_to(1)}, {}, false, 0,
+                  dump_result::ok, 5000, {}},
+        dump_case{"InterruptedReadsAndWritesGoOn", big, until_end, {fail(EINTR), up_to(10), fail(EINTR)},
+                  {fail(EINTR), up_to(5), fail(EINTR), fail(EINTR)}, false, 0, dump_result::ok, big, {}},
+        dump_case{"OneBytePartialWrites", 3000, until_end, {}, {up_to(1)}, true, 0, dump_result::ok, 3000, {}},
+        dump_case{"WaitsWhenOutputWouldBlock", 1000, until_end, {}, {up_to(10), fail(EAGAIN), fail(EAGAIN)},
+                  false, 0, dump_result::ok, 1000, {POLLOUT, POLLOUT}},
+        dump_case{"WaitsWhenInputWouldBlock", 1000, until_end, {fail(EAGAIN), up_to(10), fail(EWOULDBLOCK)}, {},
+                  false, 0, dump_result::ok, 1000, {POLLIN, POLLIN}},
+        dump_case{"ReadErrorAfterSomeData", big, until_end, {up_to(100), up_to(37), fail(EIO)}, {}, false, 0,
+                  dump_result::read_failed, 137, {}},
+        dump_case{"ReadErrorAtOnce", big, until_end, {fail(EIO)}, {}, false, 0, dump_result::read_failed, 0, {}},
+        dump_case{"WriteErrorAfterSomeText", big, until_end, {}, {up_to(1000), fail(ENOSPC)}, false, 0,
+                  dump_result::write_failed, big, {}},
+        dump_case{"BrokenPipe", big, until_end, {}, {fail(EPIPE)}, false, 0, dump_result::write_failed, big, {}},
+        dump_case{"WriteThatMakesNoProgress", big, until_end, {}, {up_to(0)}, false, 0, dump_result::write_failed,
+                  big, {}},
+        dump_case{"PollFailure", big, until_end, {}, {fail(EAGAIN)}, false, EINVAL, dump_result::write_failed, big,
+                  {POLLOUT}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dump, ReportsTheFailureAfterMuchText) {
+    // The error on a later block still turns the whole run into a failure.
+    fake_io io;
+    io.source = random_bytes(big, 8);
+    io.writes = {up_to(SIZE_MAX), up_to(SIZE_MAX), fail(EIO)};
+    fake_io::current = &io;
+    auto buffers = std::make_unique<dump_buffers>();
+    EXPECT_EQ(dump(3, 4, until_end, *buffers, fake_calls), dump_result::write_failed);
+    EXPECT_EQ(io.sink, reference_text({io.source.data(), 2 * read_block_size}));
+}
+
+}  // namespace
+}  // namespace hexarray
