@@ -1,0 +1,122 @@
+// A sparse file of 4 GiB + 33 bytes, dumped end to end. The 26 GB of text are
+// checked line by line as they stream out of a pipe and never stored.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "reference.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hexarray::testing::random_bytes;
+using hexarray::testing::reference_text;
+
+constexpr std::uint64_t gib = std::uint64_t{1} << 30;
+constexpr std::uint64_t file_size = 4 * gib + 33;
+
+struct region {
+    std::uint64_t offset;
+    std::vector<std::uint8_t> bytes;
+};
+
+TEST(LargeFile, EveryLinePastFourGibIsRight) {
+    const fs::path path = fs::temp_directory_path() / ("hexarray-large-" + std::to_string(getpid()));
+    // Data around 2^31 and 2^32, where 32-bit sizes and counters break, and
+    // up to the very end.
+    const std::vector<region> regions = {
+        {2 * gib - 1000, random_bytes(2000, 1)},
+        {4 * gib - 1000, random_bytes(900, 2)},
+        {file_size - 120, random_bytes(120, 3)},
+    };
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(file_size)), 0);
+        for (const region& r : regions)
+            ASSERT_EQ(pwrite(fd, r.bytes.data(), r.bytes.size(), static_cast<off_t>(r.offset)),
+                      static_cast<ssize_t>(r.bytes.size()));
+        close(fd);
+    }
+
+    // The expected text of the 16 bytes of line `k` (a short last line included).
+    const std::string zero_line = reference_text(std::vector<std::uint8_t>(16, 0));
+    std::vector<std::uint8_t> line_bytes;
+    auto expected_line = [&](std::uint64_t k) -> std::string {
+        const std::uint64_t begin = k * 16, end = std::min(begin + 16, file_size);
+        bool touched = false;
+        for (const region& r : regions) touched |= r.offset < end && begin < r.offset + r.bytes.size();
+        if (!touched && end - begin == 16) return zero_line;
+        line_bytes.assign(end - begin, 0);
+        for (const region& r : regions)
+            for (std::uint64_t i = std::max(begin, r.offset); i < std::min(end, r.offset + r.bytes.size()); ++i)
+                line_bytes[i - begin] = r.bytes[i - r.offset];
+        return reference_text(line_bytes, begin);
+    };
+
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    // A larger pipe means fewer wake-ups on each side; best effort.
+    (void)fcntl(p[0], F_SETPIPE_SZ, 1 << 20);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(p[1], 1);
+        close(p[0]);
+        close(p[1]);
+        execl(HEXARRAY_BINARY, HEXARRAY_BINARY, path.c_str(), static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    close(p[1]);
+
+    std::vector<char> buf(1 << 20);
+    std::string carry;
+    std::uint64_t line = 0, total = 0, bad_lines = 0;
+    const std::uint64_t lines = (file_size + 15) / 16;
+    std::string want = expected_line(0);
+    for (;;) {
+        const ssize_t n = read(p[0], buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        ASSERT_GE(n, 0);
+        if (n == 0) break;
+        total += static_cast<std::uint64_t>(n);
+        std::size_t at = 0;
+        const auto got = static_cast<std::size_t>(n);
+        while (at < got && line < lines) {
+            // Fill the current line from this chunk, then compare it whole.
+            const std::size_t take = std::min(want.size() - carry.size(), got - at);
+            if (carry.empty() && take == want.size()) {
+                if (want.compare(0, take, buf.data() + at, take) != 0 && bad_lines++ < 5)
+                    ADD_FAILURE() << "line " << line << " differs";
+            } else {
+                carry.append(buf.data() + at, take);
+                if (carry.size() < want.size()) break;
+                if (carry != want && bad_lines++ < 5) ADD_FAILURE() << "line " << line << " differs";
+                carry.clear();
+            }
+            at += take;
+            if (++line < lines) want = expected_line(line);
+        }
+    }
+    close(p[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    fs::remove(path);
+
+    EXPECT_EQ(bad_lines, 0u);
+    EXPECT_EQ(line, lines);
+    EXPECT_EQ(total, 6 * file_size + lines);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+}
+
+}  // namespace
