@@ -51,3 +51,24 @@ std::size_t format_portable(std::span<const std::uint8_t> in, std::uint64_t pos,
 }
 
 }  // namespace hexarray::kernels
+
+namespace hexarray::kernels {
+
+std::size_t format_in_groups(std::span<const std::uint8_t> in, std::uint64_t pos, char* out,
+                             std::size_t group_bytes, lines_fn format_groups) noexcept {
+    const auto to_line = static_cast<std::size_t>((bytes_per_line - pos % bytes_per_line) % bytes_per_line);
+    const std::size_t head = to_line < in.size() ? to_line : in.size();
+    char* p = out + format_portable(in.first(head), pos, out);
+
+    const std::span<const std::uint8_t> rest = in.subspan(head);
+    const std::size_t groups = rest.size() / group_bytes;
+    const std::size_t middle = groups * group_bytes;
+    if (groups != 0) {
+        format_groups(rest.data(), groups, p);
+        p += middle / bytes_per_line * line_size;
+    }
+    p += format_portable(rest.subspan(middle), pos + head + middle, p);
+    return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace hexarray::kernels
