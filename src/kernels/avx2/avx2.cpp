@@ -15,6 +15,9 @@ namespace {
 // The 96 characters after a line's newline, as three 32-byte stores. Each
 // 16-byte lane shuffles from one of the two digit halves (elements 0-7 or
 // 8-15); `source_high` says which.
+// Not constexpr: reaching it stops the table's constant evaluation.
+void lane_needs_both_digit_halves() {}
+
 struct line_plan {
     alignas(32) std::array<std::array<std::uint8_t, 32>, 3> index;
     alignas(32) std::array<std::array<char, 32>, 3> fixed;
@@ -35,7 +38,7 @@ constexpr line_plan make_plan() {
                     continue;
                 }
                 const int h = s.byte >= 8 ? 1 : 0;
-                if (half >= 0 && half != h) throw "a lane would need both digit halves";
+                if (half >= 0 && half != h) lane_needs_both_digit_halves();
                 half = h;
                 plan.index[store][at] = static_cast<std::uint8_t>(2 * (s.byte % 8) + (s.low ? 1 : 0));
                 plan.fixed[store][at] = 0;
