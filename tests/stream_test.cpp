@@ -8,75 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "fake_io.hpp"
 #include "reference.hpp"
 
 namespace hexarray {
 namespace {
 
+using testing::fail;
+using testing::fake_calls;
+using testing::fake_io;
 using testing::random_bytes;
 using testing::reference_text;
-
-// What a fake read or write does on one call: hand over at most `limit`
-// bytes, or fail with `error`.
-struct step {
-    std::size_t limit = SIZE_MAX;
-    int error = 0;
-};
-step up_to(std::size_t n) { return {n, 0}; }
-step fail(int error) { return {0, error}; }
-
-// Scripted source and sink. Once a script runs out, every call succeeds in full.
-struct fake_io {
-    std::vector<std::uint8_t> source;
-    std::size_t read_pos = 0;
-    std::deque<step> reads, writes;
-    bool repeat_last_write = false;  // keep applying the last write step forever
-    int poll_error = 0;
-    std::string sink;
-    std::vector<short> polled;
-
-    static fake_io* current;
-
-    static step next(std::deque<step>& script, bool repeat) {
-        if (script.empty()) return {};
-        step s = script.front();
-        if (!repeat || script.size() > 1) script.pop_front();
-        return s;
-    }
-    static ssize_t read(int, void* buf, std::size_t count) {
-        const step s = next(current->reads, false);
-        if (s.error != 0) {
-            errno = s.error;
-            return -1;
-        }
-        const std::size_t n = std::min({count, s.limit, current->source.size() - current->read_pos});
-        std::copy_n(current->source.data() + current->read_pos, n, static_cast<std::uint8_t*>(buf));
-        current->read_pos += n;
-        return static_cast<ssize_t>(n);
-    }
-    static ssize_t write(int, const void* buf, std::size_t count) {
-        const step s = next(current->writes, current->repeat_last_write);
-        if (s.error != 0) {
-            errno = s.error;
-            return -1;
-        }
-        const std::size_t n = std::min(count, s.limit);
-        current->sink.append(static_cast<const char*>(buf), n);
-        return static_cast<ssize_t>(n);
-    }
-    static int poll(pollfd* fds, nfds_t, int) {
-        current->polled.push_back(fds[0].events);
-        if (current->poll_error != 0) {
-            errno = current->poll_error;
-            return -1;
-        }
-        fds[0].revents = fds[0].events;
-        return 1;
-    }
-};
-fake_io* fake_io::current = nullptr;
-
-constexpr io_calls fake_calls{fake_io::read, fake_io::write, fake_io::poll};
+using testing::step;
+using testing::up_to;
 
 struct dump_case {
     const char* name;

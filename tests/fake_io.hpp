@@ -1,0 +1,90 @@
+// A scripted stand-in for read(2), write(2) and poll(2), for driving the copy
+// loop through faults.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "stream.hpp"
+
+namespace hexarray::testing {
+
+// What a fake read or write does on one call: hand over at most `limit`
+// bytes, or fail with `error`.
+struct step {
+    std::size_t limit = SIZE_MAX;
+    int error = 0;
+};
+inline step up_to(std::size_t n) { return {n, 0}; }
+inline step fail(int error) { return {0, error}; }
+
+// Scripted source and sink. Once a script runs out, every call succeeds in full.
+struct fake_io {
+    std::vector<std::uint8_t> source;
+    std::size_t read_pos = 0;
+    std::deque<step> reads, writes;
+    bool repeat_last_write = false;  // keep applying the last write step forever
+    int poll_error = 0;
+    std::string sink;
+    std::vector<short> polled;
+
+    // The fault that should end the run: a read or write error other than
+    // EINTR and EAGAIN, a write that makes no progress, or a failing poll.
+    enum class fault { none, read, write } injected = fault::none;
+
+    bool ended_early = false;  // a read step reported the end before the source ran out
+
+    static inline fake_io* current = nullptr;
+
+    static bool retryable(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
+
+    static step next(std::deque<step>& script, bool repeat) {
+        if (script.empty()) return {};
+        step s = script.front();
+        if (!repeat || script.size() > 1) script.pop_front();
+        return s;
+    }
+    static ssize_t read(int, void* buf, std::size_t count) {
+        const step s = next(current->reads, false);
+        if (s.error != 0) {
+            if (!retryable(s.error)) current->injected = fault::read;
+            errno = s.error;
+            return -1;
+        }
+        const std::size_t n = std::min({count, s.limit, current->source.size() - current->read_pos});
+        std::copy_n(current->source.data() + current->read_pos, n, static_cast<std::uint8_t*>(buf));
+        current->read_pos += n;
+        if (n == 0 && count != 0 && current->read_pos < current->source.size()) current->ended_early = true;
+        return static_cast<ssize_t>(n);
+    }
+    static ssize_t write(int, const void* buf, std::size_t count) {
+        const step s = next(current->writes, current->repeat_last_write);
+        if (s.error != 0) {
+            if (!retryable(s.error)) current->injected = fault::write;
+            errno = s.error;
+            return -1;
+        }
+        const std::size_t n = std::min(count, s.limit);
+        if (n == 0 && count != 0) current->injected = fault::write;
+        current->sink.append(static_cast<const char*>(buf), n);
+        return static_cast<ssize_t>(n);
+    }
+    static int poll(pollfd* fds, nfds_t, int) {
+        current->polled.push_back(fds[0].events);
+        if (current->poll_error != 0) {
+            current->injected = fds[0].events == POLLIN ? fault::read : fault::write;
+            errno = current->poll_error;
+            return -1;
+        }
+        fds[0].revents = fds[0].events;
+        return 1;
+    }
+};
+
+inline constexpr io_calls fake_calls{fake_io::read, fake_io::write, fake_io::poll};
+
+}  // namespace hexarray::testing
