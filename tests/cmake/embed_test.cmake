@@ -1,0 +1,151 @@
+# Drives hexarray_embed() in small generated projects, as a user's build would.
+#   cmake -DMODE=<in_tree|failure|duplicate> -DSOURCE_DIR=<hexarray source>
+#         -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen> -P embed_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK}")
+set(src "${WORK}/src")
+set(bin "${WORK}/build")
+file(MAKE_DIRECTORY "${src}")
+
+# main.c prints the embedded bytes in hex, for comparison with the file.
+set(main_c [=[
+#include <stdio.h>
+static const unsigned char data[] = {
+#include "INCLUDE"
+};
+int main(void) {
+    for (size_t i = 0; i < sizeof data; ++i) printf("%02x", data[i]);
+    printf("\n");
+    return 0;
+}
+]=])
+
+function(write_project body include)
+  string(REPLACE "INCLUDE" "${include}" main "${main_c}")
+  file(WRITE "${src}/main.c" "${main}")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)\nproject(embed_test LANGUAGES C CXX)\n${body}\n")
+endfunction()
+
+# How the tool comes in when it is not built in the same tree: as the
+# package's imported target does.
+set(imported "add_executable(hexarray::hexarray IMPORTED)
+set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${HEXARRAY}\")
+include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")")
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(rc "${rc}" PARENT_SCOPE)
+  set(out "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+function(configure)
+  run("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release)
+  set(rc "${rc}" PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+function(build_and_check input)
+  run("${CMAKE_COMMAND}" --build "${bin}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "build failed:\n${out}")
+  endif()
+  run("${bin}/app")
+  file(READ "${input}" want HEX)
+  if(NOT out STREQUAL "${want}\n")
+    message(FATAL_ERROR "embedded bytes differ from ${input}:\n${out}\nwant:\n${want}")
+  endif()
+endfunction()
+
+# Looks for `text` in the output, with CMake's line wrapping undone.
+function(expect_in text)
+  string(REGEX REPLACE "[ \n]+" " " flat "${out}")
+  string(FIND "${flat}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected \"${text}\" in:\n${out}")
+  endif()
+endfunction()
+
+if(MODE STREQUAL "in_tree")
+  # hexarray built in the same tree, an input path with spaces, taken
+  # relative to the source directory; rebuilt on a change and not otherwise.
+  file(MAKE_DIRECTORY "${src}/my assets")
+  file(WRITE "${src}/my assets/a file.bin" "first contents\n")
+  write_project("add_subdirectory(\"${SOURCE_DIR}\" hexarray EXCLUDE_FROM_ALL)
+add_executable(app main.c)
+hexarray_embed(app \"my assets/a file.bin\")" "a file.bin.inc")
+  configure()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "configure failed:\n${out}")
+  endif()
+  build_and_check("${src}/my assets/a file.bin")
+
+  set(inc "${bin}/hexarray_embed/app/a file.bin.inc")
+  file(READ "${inc}" text)
+  string(REGEX MATCH "\n$" final_newline "${text}")
+  if(NOT final_newline)
+    message(FATAL_ERROR "the .inc does not end with a newline")
+  endif()
+
+  file(TIMESTAMP "${inc}" before "%s%f")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
+  build_and_check("${src}/my assets/a file.bin")
+  file(TIMESTAMP "${inc}" after "%s%f")
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "the .inc was made again although its input did not change")
+  endif()
+
+  file(WRITE "${src}/my assets/a file.bin" "other contents, longer than the first\n")
+  build_and_check("${src}/my assets/a file.bin")
+
+elseif(MODE STREQUAL "failure")
+  # A directory cannot be embedded: the build stops, says why, and leaves
+  # no .inc behind that a later build could take for a good one.
+  file(MAKE_DIRECTORY "${src}/logo.png")
+  write_project("${imported}
+add_executable(app main.c)
+hexarray_embed(app logo.png)" "logo.png.inc")
+  configure()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "configure failed:\n${out}")
+  endif()
+  run("${CMAKE_COMMAND}" --build "${bin}")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "the build succeeded although the input is a directory")
+  endif()
+  expect_in("cannot embed '${src}/logo.png': it cannot be opened")
+  expect_in("exit status 254")
+  file(GLOB left "${bin}/hexarray_embed/app/*")
+  if(left)
+    message(FATAL_ERROR "left behind: ${left}")
+  endif()
+
+elseif(MODE STREQUAL "duplicate")
+  # Two inputs of one file name in one target are refused at configure time...
+  file(MAKE_DIRECTORY "${src}/a" "${src}/b")
+  file(WRITE "${src}/a/icon.bin" "aaa")
+  file(WRITE "${src}/b/icon.bin" "bbb")
+  write_project("${imported}
+add_executable(app main.c)
+hexarray_embed(app a/icon.bin b/icon.bin)" "icon.bin.inc")
+  configure()
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "configure accepted two inputs named icon.bin")
+  endif()
+  expect_in("would both be included as \"icon.bin.inc\"")
+
+  # ...unless NAME tells them apart.
+  file(REMOVE_RECURSE "${bin}")
+  write_project("${imported}
+add_executable(app main.c)
+hexarray_embed(app a/icon.bin)
+hexarray_embed(app b/icon.bin NAME b_icon.inc)" "b_icon.inc")
+  configure()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "configure failed with NAME:\n${out}")
+  endif()
+  build_and_check("${src}/b/icon.bin")
+
+else()
+  message(FATAL_ERROR "unknown MODE '${MODE}'")
+endif()
