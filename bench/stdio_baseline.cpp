@@ -4,9 +4,10 @@
 
 static long fsize(FILE* f) {
     const long here = std::ftell(f);
-    std::fseek(f, 0, SEEK_END);
+    // Unchecked, like the rest of this deliberately plain loop.
+    (void)std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);
-    std::fseek(f, here, SEEK_SET);
+    (void)std::fseek(f, here, SEEK_SET);
     return size;
 }
 
@@ -21,6 +22,6 @@ int main(int argc, char** argv) {
         if ((i & 15) == 0) std::putchar('\n');
         std::printf("0x%02x, ", byte);
     }
-    std::fclose(f);
+    (void)std::fclose(f);
     return 0;
 }

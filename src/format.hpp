@@ -12,7 +12,7 @@
 namespace hexarray {
 
 inline constexpr std::size_t bytes_per_line = 16;
-inline constexpr std::size_t element_size = 6;  // "0x", two digits, ", "
+inline constexpr std::size_t element_size = 6;                               // "0x", two digits, ", "
 inline constexpr std::size_t line_size = 1 + bytes_per_line * element_size;  // 97
 
 // Exact length of the text for `n` bytes whose first byte sits at file

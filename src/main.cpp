@@ -14,10 +14,10 @@ namespace {
 
 enum exit_code : int {
     success = 0,
-    usage_error = -1,    // 255
-    open_failed = -2,    // 254
-    read_failed = -3,    // 253
-    write_failed = -4,   // 252
+    usage_error = -1,   // 255
+    open_failed = -2,   // 254
+    read_failed = -3,   // 253
+    write_failed = -4,  // 252
 };
 
 hexarray::dump_buffers buffers;

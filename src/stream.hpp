@@ -23,7 +23,7 @@ struct io_calls {
 
 inline constexpr io_calls system_io{::read, ::write, ::poll};
 
-inline constexpr std::size_t read_block_size = 256 * 1024;
+inline constexpr std::size_t read_block_size = std::size_t{256} * 1024;
 
 // The loop's working memory, fixed in size; the caller decides where it lives.
 struct dump_buffers {

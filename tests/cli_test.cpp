@@ -43,9 +43,7 @@ std::string slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void spit(const fs::path& p, const std::string& data) {
-    std::ofstream(p, std::ios::binary) << data;
-}
+void spit(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
 
 std::string as_string(const std::vector<std::uint8_t>& v) { return {v.begin(), v.end()}; }
 
@@ -86,17 +84,20 @@ protected:
         std::vector<std::string> argv_s{HEXARRAY_BINARY};
         argv_s.insert(argv_s.end(), opt.args.begin(), opt.args.end());
         std::vector<char*> argv;
+        argv.reserve(argv_s.size() + 1);
         for (auto& a : argv_s) argv.push_back(a.data());
         argv.push_back(nullptr);
 
         const pid_t pid = fork();
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(120);
-            signal(SIGPIPE, opt.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+            (void)signal(SIGPIPE, opt.ignore_sigpipe ? SIG_IGN : SIG_DFL);
             dup2(in_fd, 0);
             dup2(err_fd, 2);
-            if (out_fd >= 0) dup2(out_fd, 1);
-            else close(1);
+            if (out_fd >= 0)
+                dup2(out_fd, 1);
+            else
+                close(1);
             execv(argv[0], argv.data());
             _exit(121);
         }
@@ -107,8 +108,10 @@ protected:
         waitpid(pid, &wstatus, 0);
 
         run_result r;
-        if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-        else r.signal = WTERMSIG(wstatus);
+        if (WIFEXITED(wstatus))
+            r.status = WEXITSTATUS(wstatus);
+        else
+            r.signal = WTERMSIG(wstatus);
         if (opt.out == out_kind::capture) r.out = slurp(out_path);
         r.err = slurp(err_path);
         return r;
@@ -137,13 +140,13 @@ TEST_P(CliTable, StatusAndOutput) {
     EXPECT_EQ(r.err, "") << "the tool never writes to standard error";
 }
 
-auto file_with(std::string name, std::string data) {
+auto file_with(const std::string& name, const std::string& data) {
     return [name, data](const fs::path& dir) { spit(dir / name, data); };
 }
-auto dump_of(std::string name) {
+auto dump_of(const std::string& name) {
     return [name](const fs::path& dir) { return reference_text(slurp(dir / name)); };
 }
-auto text(std::string s) {
+auto text(const std::string& s) {
     return [s](const fs::path&) { return s; };
 }
 
@@ -154,6 +157,8 @@ const std::string all_values = [] {
     return s;
 }();
 
+// One row a case; kept as a table rather than reflowed.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, CliTable,
     ::testing::Values(
@@ -179,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         cli_case{"BrokenPipeWithSigpipeIgnored", file_with("f", some_bytes), {{"f"}, out_kind::broken_pipe, true},
                  252, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(Cli, BrokenPipeEndsTheProcessBySigpipe) {
     spit(dir / "f", some_bytes);

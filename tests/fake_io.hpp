@@ -40,6 +40,15 @@ struct fake_io {
 
     static inline fake_io* current = nullptr;
 
+    // Points the fake calls at one fake_io for the guard's lifetime.
+    class use {
+    public:
+        explicit use(fake_io& io) { current = &io; }
+        ~use() { current = nullptr; }
+        use(const use&) = delete;
+        use& operator=(const use&) = delete;
+    };
+
     static bool retryable(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
 
     static step next(std::deque<step>& script, bool repeat) {

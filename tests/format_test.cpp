@@ -58,7 +58,7 @@ TEST(Format, KnownTexts) {
         {{'a', 'b', 'c'}, 0, "\n0x61, 0x62, 0x63, "},
         {{0x00}, 0, "\n0x00, "},
         {{0xff, 0x80, 0x7f}, 0, "\n0xff, 0x80, 0x7f, "},
-        {{0x0a}, 5, "0x0a, "},          // mid-line: no newline of its own
+        {{0x0a}, 5, "0x0a, "},                 // mid-line: no newline of its own
         {{0x01, 0x02}, 15, "0x01, \n0x02, "},  // the line breaks between them
         {{0xab}, (std::uint64_t{1} << 32), "\n0xab, "},
     };
@@ -83,10 +83,11 @@ TEST(Format, SizeFollowsTheLineRule) {
 }
 
 TEST_P(KernelTest, SizesAndPositionsAroundLinesAndBlocks) {
-    const std::size_t sizes[] = {0,   1,   2,   15,  16,  17,  31,  32,   33,   47,  48,  49,
-                                 63,  64,  65,  96,  127, 128, 129, 191, 192, 193, 255, 256,
-                                 257, 388, 389, 1000, 4095, 4096, 4097, read_block_size - 1,
-                                 read_block_size, read_block_size + 1};
+    // Around whole lines, the SIMD kernels' steps and the copy loop's blocks.
+    std::vector<std::size_t> sizes{0};
+    for (std::size_t base : {16u, 32u, 48u, 64u, 96u, 128u, 192u, 256u, 388u, 4096u})
+        sizes.insert(sizes.end(), {base - 1, base, base + 1});
+    sizes.insert(sizes.end(), {read_block_size - 1, read_block_size, read_block_size + 1});
     const std::uint64_t four_gib = std::uint64_t{1} << 32;
     const std::uint64_t positions[] = {0, 1, 7, 15, 16, 17, 31, 63, 64, 65, four_gib - 1, four_gib, four_gib + 9};
     const auto data = random_bytes(read_block_size + 1, 1);

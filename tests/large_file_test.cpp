@@ -50,7 +50,7 @@ TEST(LargeFile, EveryLinePastFourGibIsRight) {
     }
 
     // The expected text of the 16 bytes of line `k` (a short last line included).
-    const std::string zero_line = reference_text(std::vector<std::uint8_t>(16, 0));
+    std::string zero_line = reference_text(std::vector<std::uint8_t>(16, 0));
     std::vector<std::uint8_t> line_bytes;
     auto expected_line = [&](std::uint64_t k) -> std::string {
         const std::uint64_t begin = k * 16, end = std::min(begin + 16, file_size);

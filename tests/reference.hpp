@@ -15,7 +15,7 @@ inline std::string reference_text(std::span<const std::uint8_t> bytes, std::uint
     char element[8];
     for (const std::uint8_t b : bytes) {
         if (pos++ % 16 == 0) text += '\n';
-        std::snprintf(element, sizeof element, "0x%02x, ", static_cast<unsigned>(b));
+        (void)std::snprintf(element, sizeof element, "0x%02x, ", static_cast<unsigned>(b));
         text += element;
     }
     return text;

@@ -31,7 +31,7 @@ struct dump_case {
     bool repeat_last_write;
     int poll_error;
     dump_result want_result;
-    std::size_t want_bytes;        // how many source bytes the sink must show
+    std::size_t want_bytes;  // how many source bytes the sink must show
     std::vector<short> want_polls;
 };
 
@@ -47,7 +47,7 @@ TEST_P(DumpTest, DeliversExactlyTheBytesRead) {
     io.writes = c.writes;
     io.repeat_last_write = c.repeat_last_write;
     io.poll_error = c.poll_error;
-    fake_io::current = &io;
+    const fake_io::use in_use(io);
     auto buffers = std::make_unique<dump_buffers>();
 
     EXPECT_EQ(dump(3, 4, c.limit, *buffers, fake_calls), c.want_result);
@@ -65,6 +65,8 @@ TEST_P(DumpTest, DeliversExactlyTheBytesRead) {
 
 constexpr std::size_t big = 3 * read_block_size + 12345;
 
+// One row a case; kept as a table rather than reflowed.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Faults, DumpTest,
     ::testing::Values(
@@ -93,13 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         dump_case{"PollFailure", big, until_end, {}, {fail(EAGAIN)}, false, EINVAL, dump_result::write_failed, big,
                   {POLLOUT}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Dump, ReportsTheFailureAfterMuchText) {
     // The error on a later block still turns the whole run into a failure.
     fake_io io;
     io.source = random_bytes(big, 8);
     io.writes = {up_to(SIZE_MAX), up_to(SIZE_MAX), fail(EIO)};
-    fake_io::current = &io;
+    const fake_io::use in_use(io);
     auto buffers = std::make_unique<dump_buffers>();
     EXPECT_EQ(dump(3, 4, until_end, *buffers, fake_calls), dump_result::write_failed);
     EXPECT_EQ(io.sink, reference_text({io.source.data(), 2 * read_block_size}));

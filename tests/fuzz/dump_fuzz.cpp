@@ -28,15 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto buffers = std::make_unique<dump_buffers>();
     FuzzedDataProvider fdp(data, size);
     fake_io io;
-    fake_io::current = &io;
+    const fake_io::use in_use(io);
     for (std::size_t i = fdp.ConsumeIntegralInRange(0, 12); i > 0; --i) io.reads.push_back(fuzzed_step(fdp));
     for (std::size_t i = fdp.ConsumeIntegralInRange(0, 12); i > 0; --i) io.writes.push_back(fuzzed_step(fdp));
     io.poll_error = fdp.ConsumeIntegralInRange(0, 7) == 0 ? EINVAL : 0;
     const std::uint64_t limit = fdp.ConsumeBool() ? until_end : fdp.ConsumeIntegralInRange<std::uint64_t>(0, 1 << 20);
     // Random data, mostly short, now and then long enough to cross blocks.
     const std::size_t most = fdp.ConsumeIntegralInRange(0, 15) == 0 ? 2 * read_block_size + 100 : 4096;
-    io.source = testing::random_bytes(fdp.ConsumeIntegralInRange<std::size_t>(0, most),
-                                      fdp.ConsumeIntegral<std::uint32_t>());
+    io.source =
+        testing::random_bytes(fdp.ConsumeIntegralInRange<std::size_t>(0, most), fdp.ConsumeIntegral<std::uint32_t>());
 
     const dump_result result = dump(3, 4, limit, *buffers, testing::fake_calls);
 

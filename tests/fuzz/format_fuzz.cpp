@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             length += k.format({bytes.data() + done, n}, pos + done, got.data() + length);
             done += n;
         }
-        if (length != want.size() || (length != 0 && std::memcmp(got.data(), want.data(), length) != 0)) __builtin_trap();
+        if (length != want.size() || (length != 0 && std::memcmp(got.data(), want.data(), length) != 0))
+            __builtin_trap();
     }
     return 0;
 }

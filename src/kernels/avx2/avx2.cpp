@@ -50,13 +50,14 @@ constexpr line_plan make_plan() {
 }
 
 constexpr line_plan plan = make_plan();
-static_assert(!plan.source_high[0][0] && !plan.source_high[0][1] && !plan.source_high[1][0] &&
-                  plan.source_high[1][1] && plan.source_high[2][0] && plan.source_high[2][1],
+static_assert(!plan.source_high[0][0] && !plan.source_high[0][1] && !plan.source_high[1][0] && plan.source_high[1][1] &&
+                  plan.source_high[2][0] && plan.source_high[2][1],
               "the loads below assume lanes low-low, low-high, high-high");
 
 __attribute__((target("avx2"))) void format_lines(const std::uint8_t* in, std::size_t lines, char* out) noexcept {
     const __m128i nibble = _mm_set1_epi8(0x0f);
-    const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f');
+    const __m128i digits =
+        _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f');
     __m256i index[3], fixed[3];
     for (int i = 0; i < 3; ++i) {
         index[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.index[i].data()));
@@ -66,14 +67,14 @@ __attribute__((target("avx2"))) void format_lines(const std::uint8_t* in, std::s
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
         const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(x, nibble));
-        const __m128i first = _mm_unpacklo_epi8(high, low);  // digits of bytes 0-7
+        const __m128i first = _mm_unpacklo_epi8(high, low);   // digits of bytes 0-7
         const __m128i second = _mm_unpackhi_epi8(high, low);  // digits of bytes 8-15
         const __m256i source[3] = {_mm256_broadcastsi128_si256(first), _mm256_set_m128i(second, first),
                                    _mm256_broadcastsi128_si256(second)};
         out[0] = '\n';
         for (int i = 0; i < 3; ++i) {
             const __m256i text = _mm256_or_si256(_mm256_shuffle_epi8(source[i], index[i]), fixed[i]);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + 32 * i), text);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + std::ptrdiff_t{32} * i), text);
         }
     }
 }

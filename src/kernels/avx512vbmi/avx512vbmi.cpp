@@ -13,7 +13,7 @@ namespace hexarray::kernels {
 namespace {
 
 constexpr std::size_t group_bytes = 4 * bytes_per_line;
-constexpr std::size_t group_text = 4 * line_size;  // 388
+constexpr std::size_t group_text = 4 * line_size;       // 388
 constexpr std::size_t stores = (group_text + 63) / 64;  // 7; the last one overlaps the sixth
 constexpr std::size_t store_offset(std::size_t i) { return i + 1 < stores ? 64 * i : group_text - 64; }
 
@@ -46,7 +46,7 @@ constexpr group_plan plan = make_plan();
 alignas(64) constexpr char digit_lanes[] = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void format_groups(const std::uint8_t* in, std::size_t groups,
-                                                                           char* out) noexcept {
+                                                                          char* out) noexcept {
     const __m512i nibble = _mm512_set1_epi8(0x0f);
     const __m512i digits = _mm512_load_si512(static_cast<const void*>(digit_lanes));
     __m512i index[stores];

@@ -9,13 +9,17 @@ namespace {
 
 using element = std::array<char, element_size>;
 
-constexpr std::array<element, 256> element_table = [] {
+constexpr std::array<element, 256> make_element_table() {
     constexpr char digits[] = "0123456789abcdef";
     std::array<element, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b)
-        table[b] = {'0', 'x', digits[b >> 4], digits[b & 15], ',', ' '};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        const element e{'0', 'x', digits[b >> 4], digits[b & 15], ',', ' '};
+        table[b] = e;
+    }
     return table;
-}();
+}
+
+constexpr std::array<element, 256> element_table = make_element_table();
 
 inline char* put_element(char* out, std::uint8_t b) noexcept {
     std::memcpy(out, element_table[b].data(), element_size);
@@ -54,8 +58,8 @@ std::size_t format_portable(std::span<const std::uint8_t> in, std::uint64_t pos,
 
 namespace hexarray::kernels {
 
-std::size_t format_in_groups(std::span<const std::uint8_t> in, std::uint64_t pos, char* out,
-                             std::size_t group_bytes, lines_fn format_groups) noexcept {
+std::size_t format_in_groups(std::span<const std::uint8_t> in, std::uint64_t pos, char* out, std::size_t group_bytes,
+                             lines_fn format_groups) noexcept {
     const auto to_line = static_cast<std::size_t>((bytes_per_line - pos % bytes_per_line) % bytes_per_line);
     const std::size_t head = to_line < in.size() ? to_line : in.size();
     char* p = out + format_portable(in.first(head), pos, out);
