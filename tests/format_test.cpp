@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "reference.hpp"
+#if defined(__x86_64__)
+#include "kernels/x86/cpu.hpp"
+#endif
 #include "stream.hpp"
 
 namespace hexarray {
@@ -134,6 +137,15 @@ TEST(Format, PortableKernelComesFirstAndIsChosenOnlyWithoutBetter) {
     EXPECT_TRUE(best_kernel().supported());
     EXPECT_EQ(&best_kernel(), supported_kernels().back());
 }
+
+#if defined(__x86_64__)
+TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
+    const kernels::x86::features f = kernels::x86::detect();
+    EXPECT_EQ(f.avx2, __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(f.avx512bw, __builtin_cpu_supports("avx512bw") != 0);
+    EXPECT_EQ(f.avx512vbmi, __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512bw") != 0);
+}
+#endif
 
 }  // namespace
 }  // namespace hexarray

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "../kernels.hpp"
+#include "../x86/cpu.hpp"
 
 namespace hexarray::kernels {
 namespace {
@@ -81,7 +82,7 @@ __attribute__((target("avx2"))) void format_lines(const std::uint8_t* in, std::s
 
 }  // namespace
 
-bool avx2_supported() noexcept { return __builtin_cpu_supports("avx2"); }
+bool avx2_supported() noexcept { return x86::detect().avx2; }
 
 std::size_t format_avx2(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept {
     return format_in_groups(in, pos, out, bytes_per_line, format_lines);

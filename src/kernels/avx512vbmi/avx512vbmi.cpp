@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "../kernels.hpp"
+#include "../x86/cpu.hpp"
 
 namespace hexarray::kernels {
 namespace {
@@ -66,10 +67,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void format_groups(const 
 
 }  // namespace
 
-bool avx512vbmi_supported() noexcept {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi");
-}
+bool avx512vbmi_supported() noexcept { return x86::detect().avx512vbmi; }
 
 std::size_t format_avx512vbmi(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept {
     return format_in_groups(in, pos, out, group_bytes, format_groups);
