@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::size_t group_bytes = 4 * bytes_per_line;
 constexpr std::size_t group_text = 4 * line_size;       // 388
-constexpr std::size_t stores = (group_text + 63) / 64;  // 7; the last one overlaps the sixth
-constexpr std::size_t store_offset(std::size_t i) { return i + 1 < stores ? 64 * i : group_text - 64; }
+constexpr std::size_t stores = (group_text + 63) / 64;  // 7: six whole ones and four bytes
+constexpr std::uint64_t last_store_mask = (std::uint64_t{1} << (group_text % 64)) - 1;
+constexpr std::size_t store_offset(std::size_t i) { return 64 * i; }
 
 struct group_plan {
     // Digit positions: 0-63 pick a high digit, 64-127 a low one. Other
@@ -31,7 +32,9 @@ constexpr group_plan make_plan() {
         for (std::size_t i = 0; i < 64; ++i) {
             const text_slot slot = slot_at(store_offset(s) + i);
             if (slot.digit) {
-                plan.index[s][i] = static_cast<std::uint8_t>(slot.byte + (slot.low ? 64 : 0));
+                // Past the group's text (the last store's masked-off tail) the
+                // byte is the next group's; any index will do there.
+                plan.index[s][i] = static_cast<std::uint8_t>(slot.byte % 64 + (slot.low ? 64 : 0));
                 plan.digit_mask[s] |= std::uint64_t{1} << i;
             } else {
                 plan.index[s][i] = static_cast<std::uint8_t>(slot.ch);
@@ -60,7 +63,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void format_groups(const 
         const __m512i low = _mm512_shuffle_epi8(digits, _mm512_and_si512(x, nibble));
         for (std::size_t s = 0; s < stores; ++s) {
             const __m512i text = _mm512_mask2_permutex2var_epi8(high, index[s], plan.digit_mask[s], low);
-            _mm512_storeu_si512(static_cast<void*>(out + store_offset(s)), text);
+            if (s + 1 < stores)
+                _mm512_storeu_si512(static_cast<void*>(out + store_offset(s)), text);
+            else
+                _mm512_mask_storeu_epi8(static_cast<void*>(out + store_offset(s)), last_store_mask, text);
         }
     }
 }
