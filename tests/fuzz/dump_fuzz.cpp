@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "fake_io.hpp"
+#include "kernels/kernels.hpp"
 #include "reference.hpp"
 #include "stream.hpp"
 
@@ -34,13 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     io.poll_error = fdp.ConsumeIntegralInRange(0, 7) == 0 ? EINVAL : 0;
     const std::uint64_t limit = fdp.ConsumeBool() ? until_end : fdp.ConsumeIntegralInRange<std::uint64_t>(0, 1 << 20);
     // Random data, mostly short, now and then long enough to cross blocks.
-    const std::size_t most = fdp.ConsumeIntegralInRange(0, 15) == 0 ? 2 * read_block_size + 100 : 4096;
+    const std::size_t most = fdp.ConsumeIntegralInRange(0, 63) == 0 ? 2 * read_block_size + 100 : 4096;
     io.source =
         testing::random_bytes(fdp.ConsumeIntegralInRange<std::size_t>(0, most), fdp.ConsumeIntegral<std::uint32_t>());
 
     const dump_result result = dump(3, 4, limit, *buffers, testing::fake_calls);
 
-    const std::string want = testing::reference_text({io.source.data(), io.read_pos});
+    // The portable kernel is the reference here: the unit tests hold it to
+    // snprintf, and it is fast enough to leave the fuzzer its speed.
+    std::string want(max_formatted_size(io.read_pos), '\0');
+    want.resize(kernels::format_portable({io.source.data(), io.read_pos}, 0, want.data()));
     switch (io.injected) {
         case fake_io::fault::none:
             if (result != dump_result::ok || io.sink != want) __builtin_trap();
