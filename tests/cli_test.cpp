@@ -24,12 +24,13 @@ namespace fs = std::filesystem;
 using hexarray::testing::random_bytes;
 using hexarray::testing::reference_text;
 
-enum class out_kind { capture, dev_full, closed, broken_pipe, append_to_input };
+enum class out_kind { capture, dev_full, closed, broken_pipe, append_to_input, given_fd };
 
 struct run_options {
     std::vector<std::string> args;
     out_kind out = out_kind::capture;
     bool ignore_sigpipe = false;
+    int fd = -1;  // standard output, for out_kind::given_fd; the caller keeps it
 };
 
 struct run_result {
@@ -48,7 +49,7 @@ void spit(const fs::path& p, const std::string& data) { std::ofstream(p, std::io
 std::string as_string(const std::vector<std::uint8_t>& v) { return {v.begin(), v.end()}; }
 
 class Cli : public ::testing::Test {
-protected:
+public:
     fs::path dir;
 
     void SetUp() override {
@@ -70,6 +71,7 @@ protected:
             case out_kind::append_to_input: out_fd = open(out_path.c_str(), O_WRONLY | O_APPEND); break;
             case out_kind::dev_full: out_fd = open("/dev/full", O_WRONLY); break;
             case out_kind::closed: break;
+            case out_kind::given_fd: out_fd = dup(opt.fd); break;
             case out_kind::broken_pipe: {
                 int p[2];
                 if (pipe(p) != 0) return {};
@@ -201,6 +203,53 @@ TEST_F(Cli, NamedPipeIsReadToItsEnd) {
     writer.join();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, reference_text(some_bytes));
+}
+
+// Runs hexarray with a pipe as standard output and returns the pipe's size
+// afterwards; `size`, when not 0, is set first.
+struct piped_run {
+    run_result result;
+    std::string text;
+    int pipe_size = 0;
+};
+
+piped_run run_into_pipe(const Cli& cli, const std::string& file, int size) {
+    int p[2];
+    if (pipe(p) != 0) return {};
+    if (size != 0 && fcntl(p[1], F_SETPIPE_SZ, size) < 0) {
+        close(p[0]);
+        close(p[1]);
+        return {};
+    }
+    piped_run r;
+    std::thread reader([&] {
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(p[0], buf, sizeof buf)) > 0) r.text.append(buf, static_cast<std::size_t>(n));
+    });
+    run_options opt{{file}, out_kind::given_fd};
+    opt.fd = p[1];
+    r.result = cli.run(opt);
+    r.pipe_size = fcntl(p[1], F_GETPIPE_SZ);
+    close(p[1]);
+    reader.join();
+    close(p[0]);
+    return r;
+}
+
+TEST_F(Cli, OutputPipeIsGrownButNeverShrunk) {
+    spit(dir / "f", some_bytes);
+    const piped_run grown = run_into_pipe(*this, "f", 0);
+    EXPECT_EQ(grown.result.status, 0);
+    EXPECT_EQ(grown.text, reference_text(some_bytes));
+    EXPECT_EQ(grown.pipe_size, 1 << 20);
+
+    // Past the unprivileged limit only root can make a pipe this large.
+    const piped_run large = run_into_pipe(*this, "f", 4 << 20);
+    if (large.pipe_size == 0) GTEST_SKIP() << "cannot make a 4 MiB pipe here";
+    EXPECT_EQ(large.result.status, 0);
+    EXPECT_EQ(large.text, reference_text(some_bytes));
+    EXPECT_EQ(large.pipe_size, 4 << 20);
 }
 
 TEST_F(Cli, FileThatGrowsIntoItsOwnOutputEnds) {
