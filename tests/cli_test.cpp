@@ -237,19 +237,22 @@ piped_run run_into_pipe(const Cli& cli, const std::string& file, int size) {
     return r;
 }
 
-TEST_F(Cli, OutputPipeIsGrownButNeverShrunk) {
+TEST_F(Cli, OutputPipeIsGrownToOneMebibyte) {
     spit(dir / "f", some_bytes);
-    const piped_run grown = run_into_pipe(*this, "f", 0);
-    EXPECT_EQ(grown.result.status, 0);
-    EXPECT_EQ(grown.text, reference_text(some_bytes));
-    EXPECT_EQ(grown.pipe_size, 1 << 20);
+    const piped_run r = run_into_pipe(*this, "f", 0);
+    EXPECT_EQ(r.result.status, 0);
+    EXPECT_EQ(r.text, reference_text(some_bytes));
+    EXPECT_EQ(r.pipe_size, 1 << 20);
+}
 
-    // Past the unprivileged limit only root can make a pipe this large.
-    const piped_run large = run_into_pipe(*this, "f", 4 << 20);
-    if (large.pipe_size == 0) GTEST_SKIP() << "cannot make a 4 MiB pipe here";
-    EXPECT_EQ(large.result.status, 0);
-    EXPECT_EQ(large.text, reference_text(some_bytes));
-    EXPECT_EQ(large.pipe_size, 4 << 20);
+TEST_F(Cli, LargerOutputPipeIsNeverShrunk) {
+    spit(dir / "f", some_bytes);
+    // Past the unprivileged limit only a privileged process can make a pipe this large.
+    const piped_run r = run_into_pipe(*this, "f", 4 << 20);
+    if (r.pipe_size == 0) GTEST_SKIP() << "cannot make a 4 MiB pipe here";
+    EXPECT_EQ(r.result.status, 0);
+    EXPECT_EQ(r.text, reference_text(some_bytes));
+    EXPECT_EQ(r.pipe_size, 4 << 20);
 }
 
 TEST_F(Cli, FileThatGrowsIntoItsOwnOutputEnds) {
