@@ -27,9 +27,7 @@ hexarray::dump_buffers buffers;
 // Best effort, and never shrinks a pipe someone made larger.
 void grow_output_pipe() {
     constexpr int wanted = 1 << 20;
-    struct stat out {};
-    if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISFIFO(out.st_mode)) return;
-    const int now = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+    const int now = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);  // fails on anything but a pipe
     if (now >= 0 && now < wanted) (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, wanted);
 }
 

@@ -5,7 +5,6 @@
 #include <immintrin.h>
 
 #include <array>
-#include <cstring>
 
 #include "../kernels.hpp"
 #include "../x86/cpu.hpp"
@@ -13,12 +12,12 @@
 namespace hexarray::kernels {
 namespace {
 
-// The 96 characters after a line's newline, as three 32-byte stores. Each
-// 16-byte lane shuffles from one of the two digit halves (elements 0-7 or
-// 8-15); `source_high` says which.
 // Not constexpr: reaching it stops the table's constant evaluation.
 void lane_needs_both_digit_halves() {}
 
+// The 96 characters after a line's newline, as three 32-byte stores. Each
+// 16-byte lane shuffles from one of the two digit halves (elements 0-7 or
+// 8-15); `source_high` says which.
 struct line_plan {
     alignas(32) std::array<std::array<std::uint8_t, 32>, 3> index;
     alignas(32) std::array<std::array<char, 32>, 3> fixed;

@@ -17,7 +17,6 @@ constexpr std::size_t group_bytes = 4 * bytes_per_line;
 constexpr std::size_t group_text = 4 * line_size;       // 388
 constexpr std::size_t stores = (group_text + 63) / 64;  // 7: six whole ones and four bytes
 constexpr std::uint64_t last_store_mask = (std::uint64_t{1} << (group_text % 64)) - 1;
-constexpr std::size_t store_offset(std::size_t i) { return 64 * i; }
 
 struct group_plan {
     // Digit positions: 0-63 pick a high digit, 64-127 a low one. Other
@@ -30,7 +29,7 @@ constexpr group_plan make_plan() {
     group_plan plan{};
     for (std::size_t s = 0; s < stores; ++s) {
         for (std::size_t i = 0; i < 64; ++i) {
-            const text_slot slot = slot_at(store_offset(s) + i);
+            const text_slot slot = slot_at(64 * s + i);
             if (slot.digit) {
                 // Past the group's text (the last store's masked-off tail) the
                 // byte is the next group's; any index will do there.
@@ -64,9 +63,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void format_groups(const 
         for (std::size_t s = 0; s < stores; ++s) {
             const __m512i text = _mm512_mask2_permutex2var_epi8(high, index[s], plan.digit_mask[s], low);
             if (s + 1 < stores)
-                _mm512_storeu_si512(static_cast<void*>(out + store_offset(s)), text);
+                _mm512_storeu_si512(static_cast<void*>(out + 64 * s), text);
             else
-                _mm512_mask_storeu_epi8(static_cast<void*>(out + store_offset(s)), last_store_mask, text);
+                _mm512_mask_storeu_epi8(static_cast<void*>(out + 64 * s), last_store_mask, text);
         }
     }
 }

@@ -54,10 +54,6 @@ std::size_t format_portable(std::span<const std::uint8_t> in, std::uint64_t pos,
     return static_cast<std::size_t>(p - out);
 }
 
-}  // namespace hexarray::kernels
-
-namespace hexarray::kernels {
-
 std::size_t format_in_groups(std::span<const std::uint8_t> in, std::uint64_t pos, char* out, std::size_t group_bytes,
                              lines_fn format_groups) noexcept {
     const auto to_line = static_cast<std::size_t>((bytes_per_line - pos % bytes_per_line) % bytes_per_line);
