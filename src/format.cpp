@@ -14,7 +14,7 @@ constexpr bool always() noexcept { return true; }
 // Fastest last, so the choice is the last supported entry.
 constexpr std::array kernel_table {
     kernel{"portable", kernels::format_portable, always},
-#if defined(__x86_64__)
+#if HEXARRAY_X86_KERNELS
         kernel{"avx2", kernels::format_avx2, kernels::avx2_supported},
         kernel{"avx512vbmi", kernels::format_avx512vbmi, kernels::avx512vbmi_supported},
 #endif

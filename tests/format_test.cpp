@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "kernels/models.hpp"
 #include "reference.hpp"
-#if defined(__x86_64__)
+#if HEXARRAY_X86_KERNELS
 #include "kernels/x86/cpu.hpp"
 #endif
 #include "stream.hpp"
@@ -27,21 +29,45 @@ std::vector<const kernel*> supported_kernels() {
     return ks;
 }
 
-}  // namespace
+const kernel* model_of(const kernel& k) {
+    for (const kernel& m : kernels::model_kernels())
+        if (m.name == k.name) return &m;
+    return nullptr;
+}
 
-void PrintTo(const kernel* k, std::ostream* os) { *os << k->name; }
+// One way to run a kernel: its own code on this CPU, or its step on the
+// vector model, which runs anywhere.
+struct kernel_run {
+    const kernel* k;
+    bool on_model;
+};
 
-namespace {
+std::vector<kernel_run> every_kernel_run() {
+    std::vector<kernel_run> runs;
+    for (const kernel& k : all_kernels()) {
+        runs.push_back({&k, false});
+        if (const kernel* m = model_of(k)) runs.push_back({m, true});
+    }
+    return runs;
+}
 
-class KernelTest : public ::testing::TestWithParam<const kernel*> {
+void PrintTo(const kernel_run& r, std::ostream* os) {
+    *os << r.k->name << (r.on_model ? " on the model" : " on the CPU");
+}
+
+class KernelTest : public ::testing::TestWithParam<kernel_run> {
 protected:
+    void SetUp() override {
+        if (!GetParam().k->supported()) GTEST_SKIP() << GetParam().k->name << " is not supported by this CPU";
+    }
+
     // Runs the kernel into a buffer with guard bytes on both sides and checks
     // that it wrote exactly the reference text and nothing around it.
     void expect_formats(std::span<const std::uint8_t> in, std::uint64_t pos) const {
         const std::string want = reference_text(in, pos);
         constexpr std::size_t guard = 64;
         std::vector<char> buf(guard + max_formatted_size(in.size()) + guard, '\x7f');
-        const std::size_t n = GetParam()->format(in, pos, buf.data() + guard);
+        const std::size_t n = GetParam().k->format(in, pos, buf.data() + guard);
         ASSERT_EQ(n, want.size()) << "size " << in.size() << " at " << pos;
         ASSERT_EQ(n, formatted_size(in.size(), pos));
         ASSERT_EQ(std::string(buf.data() + guard, n), want) << "size " << in.size() << " at " << pos;
@@ -119,15 +145,33 @@ TEST_P(KernelTest, RandomSplitsJoinToTheWholeText) {
             const std::size_t cap = gen() % 8 == 0 ? 20000 : 300;
             const std::size_t n = std::min<std::size_t>(gen() % cap + 1, data.size() - pos);
             buf.resize(max_formatted_size(n));
-            got.append(buf.data(), GetParam()->format({data.data() + pos, n}, pos, buf.data()));
+            got.append(buf.data(), GetParam().k->format({data.data() + pos, n}, pos, buf.data()));
             pos += n;
         }
         ASSERT_EQ(got, want) << "round " << round;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Supported, KernelTest, ::testing::ValuesIn(supported_kernels()),
-                         [](const auto& info) { return std::string(info.param->name); });
+INSTANTIATE_TEST_SUITE_P(Every, KernelTest, ::testing::ValuesIn(every_kernel_run()), [](const auto& info) {
+    return std::string(info.param.k->name) + (info.param.on_model ? "_model" : "_cpu");
+});
+
+TEST(Kernels, EverySimdKernelIsProvedOnAnyCpu) {
+    // Which kernels this run proves where, for the log; a SIMD kernel with no
+    // model would go untested on every machine without its instruction set.
+    std::printf("%-12s %-14s %s\n", "kernel", "on this CPU", "on the model");
+    for (const kernel& k : all_kernels()) {
+        const bool portable = k.name == "portable";
+        std::printf("%-12.*s %-14s %s\n", static_cast<int>(k.name.size()), k.name.data(), k.supported() ? "yes" : "no",
+                    portable                 ? "-"
+                    : model_of(k) != nullptr ? "yes"
+                                             : "no");
+        if (!portable) {
+            EXPECT_NE(model_of(k), nullptr) << k.name << " has no model";
+        }
+    }
+    EXPECT_EQ(kernels::model_kernels().size() + 1, all_kernels().size());
+}
 
 TEST(Format, PortableKernelComesFirstAndIsChosenOnlyWithoutBetter) {
     const auto ks = all_kernels();
@@ -138,7 +182,7 @@ TEST(Format, PortableKernelComesFirstAndIsChosenOnlyWithoutBetter) {
     EXPECT_EQ(&best_kernel(), supported_kernels().back());
 }
 
-#if defined(__x86_64__)
+#if HEXARRAY_X86_KERNELS
 TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
     const kernels::x86::features f = kernels::x86::detect();
     EXPECT_EQ(f.avx2, __builtin_cpu_supports("avx2") != 0);

@@ -1,5 +1,7 @@
 // The formatting kernels, one folder per instruction set. Each has the
 // kernel_fn signature and writes byte for byte what format_portable writes.
+// HEXARRAY_X86_KERNELS, set by the build, is the one condition under which the
+// x86-64 kernels are both compiled and listed.
 #pragma once
 
 #include "../format.hpp"
@@ -8,7 +10,7 @@ namespace hexarray::kernels {
 
 [[nodiscard]] std::size_t format_portable(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept;
 
-#if defined(__x86_64__)
+#if HEXARRAY_X86_KERNELS
 [[nodiscard]] std::size_t format_avx2(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept;
 [[nodiscard]] bool avx2_supported() noexcept;
 [[nodiscard]] std::size_t format_avx512vbmi(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept;

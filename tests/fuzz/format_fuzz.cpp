@@ -1,5 +1,6 @@
-// Every kernel this CPU supports, on fuzzed bytes from a fuzzed position in
-// fuzzed pieces, must write what the portable kernel writes for the whole.
+// Every kernel this CPU supports, and every SIMD kernel's step on the vector
+// model, on fuzzed bytes from a fuzzed position in fuzzed pieces, must write
+// what the portable kernel writes for the whole.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "format.hpp"
 #include "kernels/kernels.hpp"
+#include "kernels/models.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace hexarray;
@@ -22,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char> want(max_formatted_size(bytes.size()));
     want.resize(kernels::format_portable(bytes, pos, want.data()));
 
-    std::vector<char> got(want.size() + 64);
-    for (const kernel& k : all_kernels()) {
-        if (!k.supported()) continue;
+    // Exactly the text's size, so AddressSanitizer reports any byte written past it.
+    std::vector<char> got(want.size());
+    const auto check = [&](const kernel& k) {
         std::size_t done = 0, length = 0;
         for (std::size_t i = 0; done < bytes.size(); ++i) {
             const std::size_t n = i < pieces.size() ? std::min(pieces[i], bytes.size() - done) : bytes.size() - done;
@@ -33,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (length != want.size() || (length != 0 && std::memcmp(got.data(), want.data(), length) != 0))
             __builtin_trap();
-    }
+    };
+    for (const kernel& k : all_kernels())
+        if (k.supported()) check(k);
+    for (const kernel& k : kernels::model_kernels()) check(k);
     return 0;
 }
