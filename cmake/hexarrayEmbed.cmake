@@ -56,15 +56,34 @@ function(hexarray_embed target)
     list(APPEND taken_from "${input}")
 
     set(output "${dir}/${name}")
+    string(REGEX MATCH "[#<>]" refused "${output}")
+    if(refused)
+      string(REGEX MATCH "[#<>]" in_name "${name}")
+      if(in_name)
+        message(FATAL_ERROR
+          "hexarray_embed(${target}): cannot embed '${input}' as \"${name}\": CMake allows no '${refused}' "
+          "in the name of a generated file; give it another name with NAME <other-name>.inc")
+      endif()
+      message(FATAL_ERROR
+        "hexarray_embed(${target}): cannot embed '${input}': the build directory '${dir}' holds a '${refused}', "
+        "which CMake allows in no generated file's path")
+    endif()
     add_custom_command(
       OUTPUT "${output}"
       COMMAND "${CMAKE_COMMAND}" "-DHEXARRAY=$<TARGET_FILE:hexarray::hexarray>" "-DINPUT=${input}"
               "-DOUTPUT=${output}" -P "${script}"
-      DEPENDS "${input}" hexarray::hexarray "${script}"
+      DEPENDS "${input}" hexarray::hexarray "$<TARGET_FILE:hexarray::hexarray>" "${script}"
       COMMENT "Embedding ${file}"
       VERBATIM)
     list(APPEND outputs "${output}")
   endforeach()
+
+  # A hexarray built for the build machine in a cross build comes from a
+  # step of its own, which must come first.
+  get_property(built_by TARGET hexarray::hexarray PROPERTY HEXARRAY_BUILT_BY)
+  if(built_by)
+    add_dependencies("${target}" "${built_by}")
+  endif()
 
   set_property(TARGET "${target}" PROPERTY HEXARRAY_EMBED_NAMES "${taken}")
   set_property(TARGET "${target}" PROPERTY HEXARRAY_EMBED_INPUTS "${taken_from}")

@@ -1,11 +1,25 @@
 #!/usr/bin/env bash
-# Builds this example against an installed hexarray package the way a user
-# would, checks that it embeds the file's bytes, then changes the file and
-# checks that a rebuild embeds the new ones.
-#   examples/embed/check.sh PREFIX
+# Builds this example the way a user would, checks that it embeds the file's
+# bytes, then changes the file and checks that a rebuild embeds the new ones.
+#   examples/embed/check.sh --prefix DIR   hexarray installed in DIR
+#   examples/embed/check.sh --source DIR   hexarray's source in the same build
+# With --toolchain FILE and --run "EMULATOR ...", the example is cross
+# built with FILE and run under the emulator; hexarray then runs on this
+# machine, whichever way it comes in.
 set -euo pipefail
-prefix=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+how=() toolchain=() run=()
+while (($#)); do
+  case $1 in
+    --prefix) how=(-Dhexarray_DIR="$(realpath "$2")/lib/cmake/hexarray") ;;
+    --source) how=(-DHEXARRAY_SOURCE_DIR="$(realpath "$2")") ;;
+    --toolchain) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$(realpath "$2")") ;;
+    --run) read -ra run <<< "$2" ;;
+    *) echo "usage: $0 (--prefix DIR | --source DIR) [--toolchain FILE --run EMULATOR]" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+((${#how[@]})) || { echo "$0: give --prefix or --source" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$here/." "$work/src"
@@ -19,10 +33,12 @@ expect() {
 }
 
 # Strict C: clang flags an included file without a final newline.
-CC=${CC:-clang} cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+cc=()
+((${#toolchain[@]})) || cc=(-DCMAKE_C_COMPILER="${CC:-clang}")
+cmake -S "$work/src" -B "$work/build" -G Ninja "${how[@]}" "${toolchain[@]}" "${cc[@]}" \
   -DCMAKE_C_FLAGS="-std=c11 -pedantic -Wall -Wextra -Werror" > /dev/null
 cmake --build "$work/build" > /dev/null
-got=$("$work/build/embed_example")
+got=$("${run[@]}" "$work/build/embed_example")
 want=$(expect "$work/src/assets/greeting text.txt")
 [ "$got" = "$want" ] || { echo "embedded: $got; file: $want" >&2; exit 1; }
 echo "first build: $got"
@@ -34,7 +50,7 @@ fi
 
 head -c 5000 /dev/urandom > "$work/src/assets/greeting text.txt"
 cmake --build "$work/build" > /dev/null
-got=$("$work/build/embed_example")
+got=$("${run[@]}" "$work/build/embed_example")
 want=$(expect "$work/src/assets/greeting text.txt")
 [ "$got" = "$want" ] || { echo "after the change, embedded: $got; file: $want" >&2; exit 1; }
 echo "after changing the input: $got"

@@ -1,0 +1,47 @@
+# In a cross build with hexarray in its tree (add_subdirectory, FetchContent),
+# hexarray_embed() runs hexarray on the build machine, so the tool must be
+# built for the build machine, not with the target's compilers. It comes
+# from HEXARRAY_EXECUTABLE when that names one already there; otherwise
+# hexarray is built as a native project of its own, with the build machine's
+# own C++ compiler, as the first step of the build. Defines hexarray::hexarray.
+
+set(HEXARRAY_EXECUTABLE "" CACHE FILEPATH
+  "A hexarray that runs on the build machine, for hexarray_embed() in a cross build (empty: build one)")
+
+add_executable(hexarray::hexarray IMPORTED GLOBAL)
+
+if(HEXARRAY_EXECUTABLE)
+  if(NOT EXISTS "${HEXARRAY_EXECUTABLE}" OR IS_DIRECTORY "${HEXARRAY_EXECUTABLE}")
+    message(FATAL_ERROR "HEXARRAY_EXECUTABLE is '${HEXARRAY_EXECUTABLE}', which is not a program")
+  endif()
+  set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION "${HEXARRAY_EXECUTABLE}")
+  message(STATUS "hexarray for the build machine: ${HEXARRAY_EXECUTABLE}")
+  return()
+endif()
+
+include(ExternalProject)
+set(host_dir "${CMAKE_CURRENT_BINARY_DIR}/build-machine")
+set(host_tool "${host_dir}/hexarray${CMAKE_HOST_EXECUTABLE_SUFFIX}")
+# The variables that carry a cross toolchain into a new configure, when a
+# user exports them for the target, are dropped for this one.
+ExternalProject_Add(hexarray_build_machine
+  SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+  BINARY_DIR "${host_dir}"
+  CONFIGURE_COMMAND
+    "${CMAKE_COMMAND}" -E env --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS
+      --unset=LDFLAGS --unset=CMAKE_TOOLCHAIN_FILE
+    "${CMAKE_COMMAND}" -S <SOURCE_DIR> -B <BINARY_DIR> -G "${CMAKE_GENERATOR}"
+      "-DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}" -DCMAKE_BUILD_TYPE=Release
+      -DBUILD_TESTING=OFF -DHEXARRAY_INSTALL=OFF
+  BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --target hexarray --config Release
+  INSTALL_COMMAND ""
+  # The inner build is quick when nothing changed and keeps the tool's
+  # timestamp, so nothing is embedded again for it.
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS "${host_tool}"
+  STEP_TARGETS build
+  USES_TERMINAL_BUILD OFF)
+set_target_properties(hexarray::hexarray PROPERTIES
+  IMPORTED_LOCATION "${host_tool}"
+  HEXARRAY_BUILT_BY hexarray_build_machine)
+message(STATUS "hexarray for the build machine: built in ${host_dir}")

@@ -1,0 +1,10 @@
+# Firmware for a Z80 with SDCC: a C compiler only, no operating system. The
+# linked program is an Intel HEX image (.ihx).
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR z80)
+set(CMAKE_C_COMPILER sdcc)
+set(CMAKE_C_FLAGS_INIT "-mz80")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
