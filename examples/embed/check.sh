@@ -3,6 +3,7 @@
 # bytes, then changes the file and checks that a rebuild embeds the new ones.
 #   examples/embed/check.sh --prefix DIR   hexarray installed in DIR
 #   examples/embed/check.sh --source DIR   hexarray's source in the same build
+#   examples/embed/check.sh --installed    hexarray installed where CMake looks by default
 # With --toolchain FILE and --run "EMULATOR ...", the example is cross
 # built with FILE and run under the emulator; hexarray then runs on this
 # machine, whichever way it comes in.
@@ -13,13 +14,14 @@ while (($#)); do
   case $1 in
     --prefix) how=(-Dhexarray_DIR="$(realpath "$2")/lib/cmake/hexarray") ;;
     --source) how=(-DHEXARRAY_SOURCE_DIR="$(realpath "$2")") ;;
+    --installed) how=(-Uhexarray_DIR); shift; continue ;;
     --toolchain) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$(realpath "$2")") ;;
     --run) read -ra run <<< "$2" ;;
-    *) echo "usage: $0 (--prefix DIR | --source DIR) [--toolchain FILE --run EMULATOR]" >&2; exit 2 ;;
+    *) echo "usage: $0 (--prefix DIR | --source DIR | --installed) [--toolchain FILE --run EMULATOR]" >&2; exit 2 ;;
   esac
   shift 2
 done
-((${#how[@]})) || { echo "$0: give --prefix or --source" >&2; exit 2; }
+((${#how[@]})) || { echo "$0: give --prefix, --source or --installed" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$here/." "$work/src"
