@@ -38,9 +38,7 @@ ExternalProject_Add(hexarray_build_machine
   # The inner build is quick when nothing changed and keeps the tool's
   # timestamp, so nothing is embedded again for it.
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS "${host_tool}"
-  STEP_TARGETS build
-  USES_TERMINAL_BUILD OFF)
+  BUILD_BYPRODUCTS "${host_tool}")
 set_target_properties(hexarray::hexarray PROPERTIES
   IMPORTED_LOCATION "${host_tool}"
   HEXARRAY_BUILT_BY hexarray_build_machine)
