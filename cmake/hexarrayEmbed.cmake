@@ -34,6 +34,11 @@ function(hexarray_embed target)
 
   set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/hexarrayEmbedRun.cmake")
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_embed/${target}")
+  string(REGEX MATCH "[#<>]" refused "${dir}")
+  if(refused)
+    message(FATAL_ERROR "hexarray_embed(${target}): the build directory '${dir}' holds a '${refused}', "
+                        "which CMake allows in no generated file's path")
+  endif()
   get_property(taken TARGET "${target}" PROPERTY HEXARRAY_EMBED_NAMES)
   get_property(taken_from TARGET "${target}" PROPERTY HEXARRAY_EMBED_INPUTS)
   set(outputs "")
@@ -55,19 +60,13 @@ function(hexarray_embed target)
     list(APPEND taken "${name}")
     list(APPEND taken_from "${input}")
 
-    set(output "${dir}/${name}")
-    string(REGEX MATCH "[#<>]" refused "${output}")
+    string(REGEX MATCH "[#<>]" refused "${name}")
     if(refused)
-      string(REGEX MATCH "[#<>]" in_name "${name}")
-      if(in_name)
-        message(FATAL_ERROR
-          "hexarray_embed(${target}): cannot embed '${input}' as \"${name}\": CMake allows no '${refused}' "
-          "in the name of a generated file; give it another name with NAME <other-name>.inc")
-      endif()
       message(FATAL_ERROR
-        "hexarray_embed(${target}): cannot embed '${input}': the build directory '${dir}' holds a '${refused}', "
-        "which CMake allows in no generated file's path")
+        "hexarray_embed(${target}): cannot embed '${input}' as \"${name}\": CMake allows no '${refused}' "
+        "in the name of a generated file; give it another name with NAME <other-name>.inc")
     endif()
+    set(output "${dir}/${name}")
     add_custom_command(
       OUTPUT "${output}"
       COMMAND "${CMAKE_COMMAND}" "-DHEXARRAY=$<TARGET_FILE:hexarray::hexarray>" "-DINPUT=${input}"
