@@ -3,7 +3,8 @@
 build hexarray differently: the set of sources, the flags each source is
 compiled with (standard, defines, warnings, options that change the code),
 the tool's link flags and the version; with --install also the files each
-build installs. Only the differences listed in ALLOWED pass.
+build installs. Only the differences listed in ALLOWED pass. Each command
+line is taken as a set of flags: their order and repeats are not compared.
 
   .ci/compare_builds.py [--install | --in-another-project] [--cmake ARG]... [--meson ARG]... [--work DIR]
 
@@ -60,8 +61,8 @@ def say(text):
     print(text, flush=True)
 
 
-def run(*cmd, cwd=None, quiet=True):
-    out = subprocess.run(cmd, cwd=cwd, check=False, text=True, capture_output=quiet)
+def run(*cmd):
+    out = subprocess.run(cmd, check=False, text=True, capture_output=True)
     if out.returncode != 0:
         sys.exit(f"failed ({out.returncode}): {shlex.join(cmd)}\n{out.stdout or ''}{out.stderr or ''}")
     return out.stdout
