@@ -36,10 +36,10 @@ ALLOWED = {
         "-I<build>": "Meson's private and build directories on the include path; they hold no headers",
         "-I<source>": "Meson's implicit include of the top of the tree; no source includes a path from there",
         "-O0": "Meson's debug build says what is the compiler's default, as CMake's Debug leaves it",
-        "-DGTEST_HAS_PTHREAD=1": "GoogleTest's, on the kernel models too, which Meson compiles into the test program",
     },
     "cmake link": {
         "-O3": "CMake hands the compile flags to the link too, where they change nothing without LTO",
+        "-fPIE": "CMake's PIE link names the compile flag with -pie; at the link it changes nothing",
     },
     "meson link": {
         "-Wl,-O1": "Meson's release link; it only makes the linker's hash tables smaller",
@@ -227,7 +227,7 @@ def main():
     for p in problems:
         say("DIFFERENT: " + p)
     if problems:
-        sys.exit(f"the CMake and Meson builds disagree in {len(problems)} places (work: {work})")
+        sys.exit(f"the CMake and Meson builds disagree in {len(problems)} place(s) (work: {work})")
     say("the CMake and Meson builds agree")
 
 
