@@ -1,6 +1,7 @@
 # Drives hexarray_embed() in small generated projects, as a user's build would.
-#   cmake -DMODE=<in_tree|failure|duplicate|names|cross_in_tree|cross_given_tool> -DSOURCE_DIR=<hexarray source>
-#         -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen> -P embed_test.cmake
+#   cmake -DMODE=<in_tree|failure|duplicate|names|build_tree_package|cross_in_tree|cross_given_tool>
+#         -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen>
+#         -P embed_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -193,6 +194,28 @@ hexarray_embed(app \"issue#7.bin\" NAME issue7.inc)" "issue7.inc")
     message(FATAL_ERROR "configure failed with NAME:\n${out}")
   endif()
   build_and_check("${src}/issue#7.bin")
+
+elseif(MODE STREQUAL "build_tree_package")
+  # hexarray_DIR pointing at a build tree of hexarray, not installed.
+  set(tree "${WORK}/hexarray-build")
+  run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${tree}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
+      -DBUILD_TESTING=OFF)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "configure of hexarray failed:\n${out}")
+  endif()
+  run("${CMAKE_COMMAND}" --build "${tree}" --target hexarray)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "build of hexarray failed:\n${out}")
+  endif()
+  file(WRITE "${src}/data.bin" "bytes through the build tree's package")
+  write_project("find_package(hexarray CONFIG REQUIRED)
+add_executable(app main.c)
+hexarray_embed(app data.bin)" "data.bin.inc")
+  configure("-Dhexarray_DIR=${tree}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "configure with hexarray_DIR=${tree} failed:\n${out}")
+  endif()
+  build_and_check("${src}/data.bin")
 
 elseif(MODE MATCHES "^cross_")
   # A cross build of a C-only project (the toolchain names no C++ compiler)
