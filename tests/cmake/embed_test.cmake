@@ -1,5 +1,5 @@
 # Drives hexarray_embed() in small generated projects, as a user's build would.
-#   cmake -DMODE=<in_tree|failure|duplicate|names|build_tree_package|cross_in_tree|cross_given_tool>
+#   cmake -DMODE=<in_tree|failure|interrupted|duplicate|names|build_tree_package|cross_in_tree|cross_given_tool>
 #         -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen>
 #         -P embed_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -102,7 +102,8 @@ if(MODE STREQUAL "in_tree")
   # relative to the source directory; rebuilt on a change and not otherwise.
   file(MAKE_DIRECTORY "${src}/my assets")
   file(WRITE "${src}/my assets/a file.bin" "first contents\n")
-  write_project("add_subdirectory(\"${SOURCE_DIR}\" hexarray EXCLUDE_FROM_ALL)
+  copy_hexarray_source()
+  write_project("add_subdirectory(\"${hexarray_copy}\" hexarray EXCLUDE_FROM_ALL)
 add_executable(app main.c)
 hexarray_embed(app \"my assets/a file.bin\")" "a file.bin.inc")
   configure()
@@ -129,10 +130,16 @@ hexarray_embed(app \"my assets/a file.bin\")" "a file.bin.inc")
   file(WRITE "${src}/my assets/a file.bin" "other contents, longer than the first\n")
   build_and_check("${src}/my assets/a file.bin")
 
+  # A new embed script may write other text, so the .inc depends on it too.
+  file(TOUCH "${hexarray_copy}/cmake/hexarrayEmbedRun.cmake")
+  expect_embedding("a change to the embed script" "${src}/my assets/a file.bin")
+
 elseif(MODE STREQUAL "failure")
   # A directory cannot be embedded: the build stops, says why, and leaves
-  # no .inc behind that a later build could take for a good one.
-  file(MAKE_DIRECTORY "${src}/logo.png")
+  # no .inc behind, not even the one of an earlier good build, that a later
+  # build could take for a good one.
+  file(WRITE "${WORK}/older/logo.png" "bytes older than the first .inc")
+  file(WRITE "${src}/logo.png" "first bytes")
   write_project("${imported}
 add_executable(app main.c)
 hexarray_embed(app logo.png)" "logo.png.inc")
@@ -140,16 +147,66 @@ hexarray_embed(app logo.png)" "logo.png.inc")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "configure failed:\n${out}")
   endif()
+  build_and_check("${src}/logo.png")
+  file(REMOVE "${src}/logo.png")
+  file(MAKE_DIRECTORY "${src}/logo.png")
   run("${CMAKE_COMMAND}" --build "${bin}")
   if(rc EQUAL 0)
     message(FATAL_ERROR "the build succeeded although the input is a directory")
   endif()
   expect_in("cannot embed '${src}/logo.png': it cannot be opened")
   expect_in("exit status 254")
-  file(GLOB left "${bin}/hexarray_embed/app/*")
+  file(GLOB_RECURSE left "${bin}/*.inc" "${bin}/*.inc.*")
   if(left)
     message(FATAL_ERROR "left behind: ${left}")
   endif()
+
+  # A file put back with a time stamp older than the first .inc (cp -p) is
+  # embedded: nothing of the first build is taken for it.
+  file(REMOVE_RECURSE "${src}/logo.png")
+  file(COPY "${WORK}/older/logo.png" DESTINATION "${src}")
+  build_and_check("${src}/logo.png")
+
+elseif(MODE STREQUAL "interrupted")
+  # A build killed while hexarray writes leaves no .inc that the next build,
+  # going by time stamps alone as Makefiles do, takes as done. The stand-in
+  # for hexarray writes two elements, then kills with SIGKILL the embed
+  # script and the make processes above it, up to `cmake --build`: nothing
+  # is left to clean up, as after the OOM killer or a power cut.
+  file(WRITE "${src}/data.bin" "fourteen bytes")
+  file(WRITE "${WORK}/kill" "")
+  string(CONFIGURE [=[#!/bin/sh
+if [ -e '@WORK@/kill' ]; then
+  '@HEXARRAY@' "$1" | head -c 13
+  build=
+  pid=$(sed 's/.*) //' /proc/$PPID/stat | cut -d' ' -f2)
+  while [ "$pid" -gt 1 ] && [ "$(cat /proc/$pid/comm)" != cmake ]; do
+    build="$build $pid"
+    pid=$(sed 's/.*) //' /proc/$pid/stat | cut -d' ' -f2)
+  done
+  kill -KILL $build $PPID
+  exit 1
+fi
+exec '@HEXARRAY@' "$1"
+]=] stand_in @ONLY)
+  file(WRITE "${WORK}/hexarray" "${stand_in}")
+  file(CHMOD "${WORK}/hexarray" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(HEXARRAY "${WORK}/hexarray")
+  write_project("add_executable(hexarray::hexarray IMPORTED)
+set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${HEXARRAY}\")
+include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")
+add_executable(app main.c)
+hexarray_embed(app data.bin)" "data.bin.inc")
+  configure()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "configure failed:\n${out}")
+  endif()
+  run("${CMAKE_COMMAND}" --build "${bin}")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "the build succeeded although the embed script was killed:\n${out}")
+  endif()
+  file(REMOVE "${WORK}/kill")
+  build_and_check("${src}/data.bin")
 
 elseif(MODE STREQUAL "duplicate")
   # Two inputs of one file name in one target are refused at configure time...
