@@ -1,7 +1,7 @@
 # Drives hexarray_embed() in small generated projects, as a user's build would.
 #   cmake -DMODE=<in_tree|failure|interrupted|duplicate|names|build_tree_package|cross_in_tree|cross_given_tool>
 #         -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen>
-#         -P embed_test.cmake
+#         [-DBUILD_TREE=<hexarray build tree>] -P embed_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 if(GENERATOR STREQUAL "Unix Makefiles")
@@ -283,17 +283,9 @@ hexarray_embed(app \"issue#7.bin\" NAME issue7.inc)" "issue7.inc")
   build_and_check("${src}/issue#7.bin")
 
 elseif(MODE STREQUAL "build_tree_package")
-  # hexarray_DIR pointing at a build tree of hexarray, not installed.
-  set(tree "${WORK}/hexarray-build")
-  run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${tree}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
-      -DBUILD_TESTING=OFF)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "configure of hexarray failed:\n${out}")
-  endif()
-  run("${CMAKE_COMMAND}" --build "${tree}" --target hexarray)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "build of hexarray failed:\n${out}")
-  endif()
+  # hexarray_DIR pointing at the build tree the tool comes from, not
+  # installed; the tree is only read.
+  set(tree "${BUILD_TREE}")
   file(WRITE "${src}/data.bin" "bytes through the build tree's package")
   write_project("find_package(hexarray CONFIG REQUIRED)
 add_executable(app main.c)
