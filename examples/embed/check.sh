@@ -34,9 +34,10 @@ expect() {
     END { printf "%d bytes, adler32 %08x\n", n, b * 65536 + a }'
 }
 
-# Strict C: clang flags an included file without a final newline.
+# Strict C with the compiler a user has (cc, or CC): with CC=clang it also
+# flags an included file without a final newline.
 cc=()
-((${#toolchain[@]})) || cc=(-DCMAKE_C_COMPILER="${CC:-clang}")
+((${#toolchain[@]})) || cc=(-DCMAKE_C_COMPILER="${CC:-cc}")
 cmake -S "$work/src" -B "$work/build" -G Ninja "${how[@]}" "${toolchain[@]}" "${cc[@]}" \
   -DCMAKE_C_FLAGS="-std=c11 -pedantic -Wall -Wextra -Werror" > /dev/null
 cmake --build "$work/build" > /dev/null
