@@ -7,22 +7,27 @@
 #   examples/meson/check.sh --subproject          hexarray's source copied to subprojects/hexarray
 #   examples/meson/check.sh --wrap                subprojects/hexarray.wrap cloning a git repository of it
 #   examples/meson/check.sh --installed PREFIX    the tool in PREFIX/bin, hexarray.pc in PREFIX/share/pkgconfig
+# With --no-pkg-config, Meson has no pkg-config and finds an installed
+# hexarray's CMake package instead.
 # With --cross FILE --run "EMULATOR ...", the example is cross built with the
 # Meson cross file FILE and run under the emulator.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-from="" option="" cross=() run=()
+from="" option="" prefix="" cross=() run=()
 while (($#)); do
   case $1 in
     --subproject) from=subproject option=subproject; shift ;;
     --wrap) from=wrap option=auto; shift ;;
     --installed)
       from=installed option=installed prefix=$(realpath "$2")
-      PATH="$prefix/bin:$PATH" PKG_CONFIG_PATH="$prefix/share/pkgconfig"; export PKG_CONFIG_PATH; shift 2 ;;
+      PATH="$prefix/bin:$PATH" PKG_CONFIG_PATH="$prefix/share/pkgconfig" PKG_CONFIG_PATH_FOR_BUILD="$prefix/share/pkgconfig"
+      export PKG_CONFIG_PATH PKG_CONFIG_PATH_FOR_BUILD; shift 2 ;;
+    --no-pkg-config) export PKG_CONFIG=false CMAKE_PREFIX_PATH="$prefix"; shift ;;
     --cross) cross=(--cross-file "$(realpath "$2")"); shift 2 ;;
     --run) read -ra run <<< "$2"; shift 2 ;;
-    *) echo "usage: $0 (--subproject | --wrap | --installed PREFIX) [--cross FILE --run EMULATOR]" >&2; exit 2 ;;
+    *) echo "usage: $0 (--subproject | --wrap | --installed PREFIX [--no-pkg-config]) [--cross FILE --run EMULATOR]" >&2
+       exit 2 ;;
   esac
 done
 [ -n "$from" ] || { echo "$0: give --subproject, --wrap or --installed PREFIX" >&2; exit 2; }
