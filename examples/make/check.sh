@@ -43,8 +43,9 @@ fi
 
 head -c 3000 /dev/urandom > "$input"
 check "after changing the input"
-wrote embed/greeting_txt.inc && wrote embed/greeting_txt.o ||
-  { echo "a changed asset was not embedded again:" >&2; cat "$work/make.log" >&2; exit 1; }
+if ! { wrote embed/greeting_txt.inc && wrote embed/greeting_txt.o; }; then
+  echo "a changed asset was not embedded again:" >&2; cat "$work/make.log" >&2; exit 1
+fi
 if wrote main.o || wrote embed/greeting_txt.h; then
   echo "a changed asset compiled more than its unit:" >&2; cat "$work/make.log" >&2; exit 1
 fi

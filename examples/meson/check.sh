@@ -94,8 +94,9 @@ check "after touching main.c"
 
 head -c 3000 /dev/urandom > "$input"
 plan=$(planned)
-grep -q 'greeting_txt\.inc' <<< "$plan" && grep -q 'greeting_txt\.c\.o' <<< "$plan" ||
-  { echo "a changed asset would not be embedded again: $plan" >&2; exit 1; }
+if ! { grep -q 'greeting_txt\.inc' <<< "$plan" && grep -q 'greeting_txt\.c\.o' <<< "$plan"; }; then
+  echo "a changed asset would not be embedded again: $plan" >&2; exit 1
+fi
 if grep -q 'main\.c\.o' <<< "$plan"; then
   echo "a changed asset would compile main.c again: $plan" >&2; exit 1
 fi
