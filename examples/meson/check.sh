@@ -87,8 +87,10 @@ plan=$(planned)
 [ -z "$plan" ] || { echo "a second build would still do: $plan" >&2; exit 1; }
 
 touch "$work/src/main.c"
-if planned | grep -q 'greeting_txt'; then
-  echo "touching main.c would make the asset again: $(planned)" >&2; exit 1
+plan=$(planned)
+grep -q 'main\.c\.o' <<< "$plan" || { echo "touching main.c would not compile it: $plan" >&2; exit 1; }
+if grep -q 'greeting_txt' <<< "$plan"; then
+  echo "touching main.c would make the asset again: $plan" >&2; exit 1
 fi
 check "after touching main.c"
 
