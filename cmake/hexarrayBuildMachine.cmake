@@ -35,10 +35,15 @@ ExternalProject_Add(hexarray_build_machine
       -DBUILD_TESTING=OFF -DHEXARRAY_INSTALL=OFF
   BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --target hexarray --config Release
   INSTALL_COMMAND ""
-  # The inner build is quick when nothing changed and keeps the tool's
-  # timestamp, so nothing is embedded again for it.
-  BUILD_ALWAYS ON
   BUILD_BYPRODUCTS "${host_tool}")
+# The inner build runs when a file it builds the tool from changes, so a
+# build with nothing changed prints nothing of it, and an edit of hexarray
+# still gives a new tool that everything is embedded again with. A new
+# source file comes with an edit of CMakeLists.txt, which configures this
+# project again and so takes it into this list.
+file(GLOB_RECURSE host_sources "${PROJECT_SOURCE_DIR}/src/*")
+ExternalProject_Add_StepDependencies(hexarray_build_machine build
+  "${PROJECT_SOURCE_DIR}/CMakeLists.txt" ${host_sources})
 set_target_properties(hexarray::hexarray PROPERTIES
   IMPORTED_LOCATION "${host_tool}"
   HEXARRAY_BUILT_BY hexarray_build_machine)

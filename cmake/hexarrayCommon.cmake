@@ -1,4 +1,4 @@
-# Reads build-common.txt, what the CMake and the Meson build share, into
+# Reads common-build.txt, what the CMake and the Meson build share, into
 # variables for CMakeLists.txt:
 #   HEXARRAY_STANDARD, HEXARRAY_DEFINES, HEXARRAY_WARNINGS, HEXARRAY_TOOL_FLAGS,
 #   HEXARRAY_TOOL_LINK_FLAGS, HEXARRAY_CORE_SOURCES, HEXARRAY_TOOL_SOURCES,
@@ -14,7 +14,7 @@ set(hexarray_common_keys
   standard HEXARRAY_STANDARD define HEXARRAY_DEFINES warnings HEXARRAY_WARNINGS
   tool-flags HEXARRAY_TOOL_FLAGS tool-link-flags HEXARRAY_TOOL_LINK_FLAGS
   core HEXARRAY_CORE_SOURCES tool HEXARRAY_TOOL_SOURCES models HEXARRAY_MODEL_SOURCES)
-file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../build-common.txt" hexarray_common_lines REGEX "^[^#]")
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../common-build.txt" hexarray_common_lines REGEX "^[^#]")
 foreach(line IN LISTS hexarray_common_lines)
   separate_arguments(words UNIX_COMMAND "${line}")
   if(NOT words)
@@ -44,6 +44,6 @@ foreach(line IN LISTS hexarray_common_lines)
     list(GET hexarray_common_keys ${at} name)
     set(${name} "${words}")
   else()
-    message(FATAL_ERROR "build-common.txt: unknown record '${key}' in: ${line}")
+    message(FATAL_ERROR "common-build.txt: unknown record '${key}' in: ${line}")
   endif()
 endforeach()

@@ -18,6 +18,9 @@ constexpr std::array kernel_table {
         kernel{"avx2", kernels::format_avx2, kernels::avx2_supported},
         kernel{"avx512vbmi", kernels::format_avx512vbmi, kernels::avx512vbmi_supported},
 #endif
+#if HEXARRAY_NEON_KERNELS
+        kernel{"neon", kernels::format_neon, kernels::neon_supported},
+#endif
 };
 
 const kernel& choose_kernel() noexcept {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/kernels.hpp"
 #include "kernels/models.hpp"
 #include "reference.hpp"
 #if HEXARRAY_X86_KERNELS
@@ -42,12 +43,22 @@ struct kernel_run {
     bool on_model;
 };
 
+bool in_this_binary(const kernel& m) {
+    for (const kernel& k : all_kernels())
+        if (k.name == m.name) return true;
+    return false;
+}
+
+// Every kernel of this binary on the CPU, each followed by its model, then
+// the models of the kernels built only for other machines.
 std::vector<kernel_run> every_kernel_run() {
     std::vector<kernel_run> runs;
     for (const kernel& k : all_kernels()) {
         runs.push_back({&k, false});
         if (const kernel* m = model_of(k)) runs.push_back({m, true});
     }
+    for (const kernel& m : kernels::model_kernels())
+        if (!in_this_binary(m)) runs.push_back({&m, true});
     return runs;
 }
 
@@ -159,18 +170,63 @@ INSTANTIATE_TEST_SUITE_P(Every, KernelTest, ::testing::ValuesIn(every_kernel_run
 TEST(Kernels, EverySimdKernelIsProvedOnAnyCpu) {
     // Which kernels this run proves where, for the log; a SIMD kernel with no
     // model would go untested on every machine without its instruction set.
-    std::printf("%-12s %-14s %s\n", "kernel", "on this CPU", "on the model");
+    const auto row = [](std::string_view name, const char* cpu, const char* model) {
+        std::printf("%-12.*s %-14s %s\n", static_cast<int>(name.size()), name.data(), cpu, model);
+    };
+    row("kernel", "on this CPU", "on the model");
     for (const kernel& k : all_kernels()) {
         const bool portable = k.name == "portable";
-        std::printf("%-12.*s %-14s %s\n", static_cast<int>(k.name.size()), k.name.data(), k.supported() ? "yes" : "no",
-                    portable                 ? "-"
-                    : model_of(k) != nullptr ? "yes"
-                                             : "no");
+        row(k.name, k.supported() ? "yes" : "no", portable ? "-" : model_of(k) != nullptr ? "yes" : "no");
         if (!portable) {
             EXPECT_NE(model_of(k), nullptr) << k.name << " has no model";
         }
     }
-    EXPECT_EQ(kernels::model_kernels().size() + 1, all_kernels().size());
+    for (const kernel& m : kernels::model_kernels())
+        if (!in_this_binary(m)) row(m.name, "no", "yes");
+}
+
+// What the kernel table must hold, in order, taken from kernels.hpp and the
+// compiler's own CPU detection rather than from the table itself.
+struct expected_kernel {
+    std::string_view name;
+    kernel_fn format;
+    bool (*supported)() noexcept;  // none for the portable kernel, which runs everywhere
+    bool on_this_cpu;
+};
+
+std::vector<expected_kernel> expected_kernels() {
+    std::vector<expected_kernel> ks{{"portable", kernels::format_portable, nullptr, true}};
+#if HEXARRAY_X86_KERNELS
+    __builtin_cpu_init();
+    ks.push_back({"avx2", kernels::format_avx2, kernels::avx2_supported, __builtin_cpu_supports("avx2") != 0});
+    ks.push_back({"avx512vbmi", kernels::format_avx512vbmi, kernels::avx512vbmi_supported,
+                  __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512bw") != 0});
+#endif
+#if HEXARRAY_NEON_KERNELS
+    ks.push_back({"neon", kernels::format_neon, kernels::neon_supported, true});
+#endif
+    return ks;
+}
+
+TEST(Kernels, EachEntryIsItsOwnKernelAndTheFastestOneTheCpuHasIsChosen) {
+    // A wrong entry still writes the right text, only slower or never: the
+    // _cpu tests of a kernel that wrongly says no are skipped, not failed.
+    const auto want = expected_kernels();
+    const auto got = all_kernels();
+    ASSERT_EQ(got.size(), want.size());
+    const expected_kernel* fastest = nullptr;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(got[i].name, want[i].name);
+        EXPECT_EQ(got[i].format, want[i].format) << "the entry runs another kernel";
+        if (want[i].supported != nullptr) {
+            EXPECT_EQ(got[i].supported, want[i].supported) << "the entry asks about another kernel";
+        }
+        EXPECT_EQ(got[i].supported(), want[i].on_this_cpu) << "the entry disagrees with the compiler's CPU detection";
+        if (want[i].on_this_cpu) fastest = &want[i];
+    }
+    ASSERT_NE(fastest, nullptr);
+    EXPECT_EQ(best_kernel().name, fastest->name);
 }
 
 TEST(Format, PortableKernelComesFirstAndIsChosenOnlyWithoutBetter) {

@@ -4,6 +4,7 @@
 #   examples/embed/check.sh --prefix DIR   hexarray installed in DIR
 #   examples/embed/check.sh --source DIR   hexarray's source in the same build
 #   examples/embed/check.sh --installed    hexarray installed where CMake looks by default
+#   examples/embed/check.sh --fetchcontent DIR   FetchContent clones a git repository of DIR's files
 # With --toolchain FILE and --run "EMULATOR ...", the example is cross
 # built with FILE and run under the emulator; hexarray then runs on this
 # machine, whichever way it comes in.
@@ -15,16 +16,29 @@ while (($#)); do
     --prefix) how=(-Dhexarray_DIR="$(realpath "$2")/lib/cmake/hexarray") ;;
     --source) how=(-DHEXARRAY_SOURCE_DIR="$(realpath "$2")") ;;
     --installed) how=(-Uhexarray_DIR); shift; continue ;;
+    --fetchcontent) how=(fetch "$(realpath "$2")") ;;
     --toolchain) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$(realpath "$2")") ;;
     --run) read -ra run <<< "$2" ;;
-    *) echo "usage: $0 (--prefix DIR | --source DIR | --installed) [--toolchain FILE --run EMULATOR]" >&2; exit 2 ;;
+    *) echo "usage: $0 (--prefix DIR | --source DIR | --installed | --fetchcontent DIR) [--toolchain FILE --run EMULATOR]" >&2
+       exit 2 ;;
   esac
   shift 2
 done
-((${#how[@]})) || { echo "$0: give --prefix, --source or --installed" >&2; exit 2; }
+((${#how[@]})) || { echo "$0: give --prefix, --source, --installed or --fetchcontent" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$here/." "$work/src"
+if [ "${how[0]}" = fetch ]; then
+  # A repository of its own holding DIR's files as they stand, committed or
+  # not, for FetchContent to clone as it would from hexarray's server.
+  repo="$work/hexarray.git"
+  mkdir "$repo"
+  git -C "${how[1]}" ls-files -z --cached --others --exclude-standard | (cd "${how[1]}" && xargs -0 tar cf -) |
+    tar xf - -C "$repo"
+  git -C "$repo" init -q && git -C "$repo" add -A
+  git -C "$repo" -c user.name=check -c user.email=check@localhost commit -qm source
+  how=(-DHEXARRAY_GIT_REPOSITORY="file://$repo" -DHEXARRAY_GIT_TAG="$(git -C "$repo" rev-parse HEAD)")
+fi
 
 # The length and Adler-32 of a file, as the example prints them.
 expect() {
@@ -34,9 +48,10 @@ expect() {
     END { printf "%d bytes, adler32 %08x\n", n, b * 65536 + a }'
 }
 
-# Strict C: clang flags an included file without a final newline.
+# Strict C with the compiler a user has (cc, or CC): with CC=clang it also
+# flags an included file without a final newline.
 cc=()
-((${#toolchain[@]})) || cc=(-DCMAKE_C_COMPILER="${CC:-clang}")
+((${#toolchain[@]})) || cc=(-DCMAKE_C_COMPILER="${CC:-cc}")
 cmake -S "$work/src" -B "$work/build" -G Ninja "${how[@]}" "${toolchain[@]}" "${cc[@]}" \
   -DCMAKE_C_FLAGS="-std=c11 -pedantic -Wall -Wextra -Werror" > /dev/null
 cmake --build "$work/build" > /dev/null

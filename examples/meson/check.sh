@@ -1,56 +1,107 @@
 #!/usr/bin/env bash
 # Builds this example the way a Meson user would, checks that it embeds the
-# file's bytes, that a second build does nothing, that a changed file is
-# embedded again, and that a failing run stops the build with a message
+# file's bytes and size, that a second build does nothing, that touching
+# main.c compiles no asset, that a changed file makes its text and compiles
+# its unit alone, and that a failing run stops the build with a message
 # naming the file and leaves no .inc behind.
-#   examples/meson/check.sh --subproject          hexarray's source as subprojects/hexarray
-#   examples/meson/check.sh --installed PREFIX    the tool in PREFIX/bin, through find_program
+#   examples/meson/check.sh --subproject          hexarray's source copied to subprojects/hexarray
+#   examples/meson/check.sh --wrap                subprojects/hexarray.wrap cloning a git repository of it
+#   examples/meson/check.sh --installed PREFIX    the tool in PREFIX/bin, hexarray.pc in PREFIX/share/pkgconfig
+# With --no-pkg-config, Meson has no pkg-config and finds an installed
+# hexarray's CMake package instead.
 # With --cross FILE --run "EMULATOR ...", the example is cross built with the
 # Meson cross file FILE and run under the emulator.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-from="" cross=() run=()
+from="" option="" prefix="" cross=() run=()
 while (($#)); do
   case $1 in
-    --subproject) from=subproject; shift ;;
-    --installed) from=installed; PATH="$(realpath "$2")/bin:$PATH"; shift 2 ;;
+    --subproject) from=subproject option=subproject; shift ;;
+    --wrap) from=wrap option=auto; shift ;;
+    --installed)
+      from=installed option=installed prefix=$(realpath "$2")
+      PATH="$prefix/bin:$PATH" PKG_CONFIG_PATH="$prefix/share/pkgconfig" PKG_CONFIG_PATH_FOR_BUILD="$prefix/share/pkgconfig"
+      export PKG_CONFIG_PATH PKG_CONFIG_PATH_FOR_BUILD; shift 2 ;;
+    --no-pkg-config) export PKG_CONFIG=false CMAKE_PREFIX_PATH="$prefix"; shift ;;
     --cross) cross=(--cross-file "$(realpath "$2")"); shift 2 ;;
     --run) read -ra run <<< "$2"; shift 2 ;;
-    *) echo "usage: $0 (--subproject | --installed PREFIX) [--cross FILE --run EMULATOR]" >&2; exit 2 ;;
+    *) echo "usage: $0 (--subproject | --wrap | --installed PREFIX [--no-pkg-config]) [--cross FILE --run EMULATOR]" >&2
+       exit 2 ;;
   esac
 done
-[ -n "$from" ] || { echo "$0: give --subproject or --installed PREFIX" >&2; exit 2; }
+[ -n "$from" ] || { echo "$0: give --subproject, --wrap or --installed PREFIX" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$here/." "$work/src"
-if [ "$from" = subproject ]; then
-  mkdir -p "$work/src/subprojects/hexarray"
-  git -C "$root" ls-files -z --cached --others --exclude-standard | (cd "$root" && xargs -0 tar cf -) | tar xf - -C "$work/src/subprojects/hexarray"
-fi
+# hexarray's files as they stand in this tree, committed or not.
+copy_source() {
+  mkdir -p "$1"
+  git -C "$root" ls-files -z --cached --others --exclude-standard | (cd "$root" && xargs -0 tar cf -) | tar xf - -C "$1"
+}
+case $from in
+  subproject) copy_source "$work/src/subprojects/hexarray" ;;
+  wrap)
+    # A repository of its own, as a user's wrap would clone it from its
+    # server, with the [provide] lines that let dependency() and
+    # find_program() fall back to it.
+    copy_source "$work/hexarray.git"
+    git -C "$work/hexarray.git" init -q
+    git -C "$work/hexarray.git" add -A
+    git -C "$work/hexarray.git" -c user.name=check -c user.email=check@localhost commit -qm source
+    mkdir -p "$work/src/subprojects"
+    cat > "$work/src/subprojects/hexarray.wrap" <<WRAP
+[wrap-git]
+url = file://$work/hexarray.git
+revision = $(git -C "$work/hexarray.git" rev-parse HEAD)
+depth = 1
+
+[provide]
+dependency_names = hexarray
+program_names = hexarray
+WRAP
+    ;;
+esac
 input="$work/src/assets/greeting.txt"
 
 # Strict C: clang flags an included file without a final newline.
 native_cc=()
 ((${#cross[@]})) || native_cc=(env CC="${CC:-clang}")
-"${native_cc[@]}" meson setup "$work/build" "$work/src" "${cross[@]}" -Dhexarray="$from" \
+"${native_cc[@]}" meson setup "$work/build" "$work/src" "${cross[@]}" -Dhexarray="$option" \
   -Dc_std=c11 -Dwarning_level=3 -Dwerror=true > "$work/setup.log" || { cat "$work/setup.log"; exit 1; }
-grep -E 'Program hexarray|Executing subproject' "$work/setup.log"
+grep -iE 'Program hexarray|Executing subproject|dependency hexarray' "$work/setup.log"
+[ "$from" != wrap ] || [ -d "$work/src/subprojects/hexarray/.git" ] || { echo "the wrap was not cloned" >&2; exit 1; }
 
 check() {
   meson compile -C "$work/build" > /dev/null
   got=$("${run[@]}" "$work/build/embed_example")
-  want=$(od -An -tx1 -v "$input" | tr -d ' \n')
-  [ "$got" = "$want" ] || { echo "$1: embedded $got, file holds $want" >&2; exit 1; }
-  echo "$1: $(wc -c < "$input") bytes embedded"
+  want="$(wc -c < "$input") $(od -An -tx1 -v "$input" | tr -d ' \n')"
+  [ "$got" = "$want" ] || { echo "$1: embedded '$got', file holds '$want'" >&2; exit 1; }
+  echo "$1: ${got%% *} bytes embedded"
 }
-check "first build"
+# What the next build would do: the outputs of the commands it would run.
+planned() { ninja -C "$work/build" -n | sed -n 's/^\[[0-9]*\/[0-9]*\] //p'; }
 
-if ninja -C "$work/build" -n | grep -q 'greeting.txt.inc'; then
-  echo "the .inc would be made again with no change to its input" >&2; exit 1
+check "first build"
+plan=$(planned)
+[ -z "$plan" ] || { echo "a second build would still do: $plan" >&2; exit 1; }
+
+touch "$work/src/main.c"
+plan=$(planned)
+grep -q 'main\.c\.o' <<< "$plan" || { echo "touching main.c would not compile it: $plan" >&2; exit 1; }
+if grep -q 'greeting_txt' <<< "$plan"; then
+  echo "touching main.c would make the asset again: $plan" >&2; exit 1
 fi
+check "after touching main.c"
 
 head -c 3000 /dev/urandom > "$input"
+plan=$(planned)
+if ! { grep -q 'greeting_txt\.inc' <<< "$plan" && grep -q 'greeting_txt\.c\.o' <<< "$plan"; }; then
+  echo "a changed asset would not be embedded again: $plan" >&2; exit 1
+fi
+if grep -q 'main\.c\.o' <<< "$plan"; then
+  echo "a changed asset would compile main.c again: $plan" >&2; exit 1
+fi
 check "after changing the input"
 
 # A directory cannot be embedded: the build stops, names the file, and
@@ -59,9 +110,9 @@ mv "$input" "$input.saved" && mkdir "$input"
 if meson compile -C "$work/build" > "$work/fail.log" 2>&1; then
   echo "the build succeeded although the input is a directory" >&2; exit 1
 fi
-grep -q "hexarray: cannot embed .*greeting.txt (status 254)" "$work/fail.log" ||
+grep -q "hexarray: cannot embed '.*greeting.txt': .*(exit status 254)" "$work/fail.log" ||
   { cat "$work/fail.log"; echo "no message naming the file" >&2; exit 1; }
-left=$(find "$work/build" -name 'greeting.txt.inc*')
+left=$(find "$work/build" -name 'greeting_txt.inc*')
 [ -z "$left" ] || { echo "left behind: $left" >&2; exit 1; }
 rmdir "$input" && mv "$input.saved" "$input"
 check "after the failure is mended"

@@ -1,7 +1,8 @@
 // The formatting kernels, one folder per instruction set. Each has the
 // kernel_fn signature and writes byte for byte what format_portable writes.
-// HEXARRAY_X86_KERNELS, set by the build, is the one condition under which the
-// x86-64 kernels are both compiled and listed.
+// HEXARRAY_X86_KERNELS and HEXARRAY_NEON_KERNELS, set by the build, are the
+// one condition under which the x86-64 kernels, or the aarch64 one, are both
+// compiled and listed.
 #pragma once
 
 #include "../format.hpp"
@@ -15,6 +16,11 @@ namespace hexarray::kernels {
 [[nodiscard]] bool avx2_supported() noexcept;
 [[nodiscard]] std::size_t format_avx512vbmi(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept;
 [[nodiscard]] bool avx512vbmi_supported() noexcept;
+#endif
+
+#if HEXARRAY_NEON_KERNELS
+[[nodiscard]] std::size_t format_neon(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept;
+[[nodiscard]] bool neon_supported() noexcept;
 #endif
 
 // Formats `groups` runs of whole lines, `group_bytes` input bytes each,

@@ -7,14 +7,11 @@ namespace {
 
 constexpr bool everywhere() noexcept { return true; }
 
-#if HEXARRAY_X86_KERNELS
 constexpr std::array model_table{
     kernel{"avx2", format_avx2_model, everywhere},
     kernel{"avx512vbmi", format_avx512vbmi_model, everywhere},
+    kernel{"neon", format_neon_model, everywhere},
 };
-#else
-constexpr std::array<kernel, 0> model_table{};
-#endif
 
 }  // namespace
 

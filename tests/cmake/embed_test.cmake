@@ -1,7 +1,16 @@
 # Drives hexarray_embed() in small generated projects, as a user's build would.
-#   cmake -DMODE=<in_tree|failure|duplicate|names|cross_in_tree|cross_given_tool> -DSOURCE_DIR=<hexarray source>
-#         -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen> -P embed_test.cmake
+#   cmake -DMODE=<in_tree|failure|interrupted|duplicate|names|build_tree_package|cross_in_tree|cross_given_tool>
+#         -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen>
+#         [-DBUILD_TREE=<hexarray build tree>] -P embed_test.cmake
 cmake_minimum_required(VERSION 3.25)
+
+if(GENERATOR STREQUAL "Unix Makefiles")
+  find_program(make_program NAMES gmake make)
+  if(NOT make_program)
+    message("skipped: no make program for Unix Makefiles")
+    return()
+  endif()
+endif()
 
 file(REMOVE_RECURSE "${WORK}")
 set(src "${WORK}/src")
@@ -32,6 +41,18 @@ endfunction()
 set(imported "add_executable(hexarray::hexarray IMPORTED)
 set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${HEXARRAY}\")
 include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")")
+
+# A copy of hexarray's source without its build trees, to edit and touch
+# in place of the real one.
+set(hexarray_copy "${WORK}/hexarray")
+function(copy_hexarray_source)
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^(build.*|out|\\.git)$")
+      file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${hexarray_copy}")
+    endif()
+  endforeach()
+endfunction()
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -66,12 +87,23 @@ function(expect_in text)
   endif()
 endfunction()
 
+# Builds and expects the .inc to be made again, after `why`.
+function(expect_embedding why input)
+  run("${CMAKE_COMMAND}" --build "${bin}")
+  string(FIND "${out}" "Embedding" at)
+  if(NOT rc EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "nothing was embedded again after ${why}:\n${out}")
+  endif()
+  build_and_check("${input}")
+endfunction()
+
 if(MODE STREQUAL "in_tree")
   # hexarray built in the same tree, an input path with spaces, taken
   # relative to the source directory; rebuilt on a change and not otherwise.
   file(MAKE_DIRECTORY "${src}/my assets")
   file(WRITE "${src}/my assets/a file.bin" "first contents\n")
-  write_project("add_subdirectory(\"${SOURCE_DIR}\" hexarray EXCLUDE_FROM_ALL)
+  copy_hexarray_source()
+  write_project("add_subdirectory(\"${hexarray_copy}\" hexarray EXCLUDE_FROM_ALL)
 add_executable(app main.c)
 hexarray_embed(app \"my assets/a file.bin\")" "a file.bin.inc")
   configure()
@@ -98,10 +130,16 @@ hexarray_embed(app \"my assets/a file.bin\")" "a file.bin.inc")
   file(WRITE "${src}/my assets/a file.bin" "other contents, longer than the first\n")
   build_and_check("${src}/my assets/a file.bin")
 
+  # A new embed script may write other text, so the .inc depends on it too.
+  file(TOUCH "${hexarray_copy}/cmake/hexarrayEmbedRun.cmake")
+  expect_embedding("a change to the embed script" "${src}/my assets/a file.bin")
+
 elseif(MODE STREQUAL "failure")
   # A directory cannot be embedded: the build stops, says why, and leaves
-  # no .inc behind that a later build could take for a good one.
-  file(MAKE_DIRECTORY "${src}/logo.png")
+  # no .inc behind, not even the one of an earlier good build, that a later
+  # build could take for a good one.
+  file(WRITE "${WORK}/older/logo.png" "bytes older than the first .inc")
+  file(WRITE "${src}/logo.png" "first bytes")
   write_project("${imported}
 add_executable(app main.c)
 hexarray_embed(app logo.png)" "logo.png.inc")
@@ -109,16 +147,66 @@ hexarray_embed(app logo.png)" "logo.png.inc")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "configure failed:\n${out}")
   endif()
+  build_and_check("${src}/logo.png")
+  file(REMOVE "${src}/logo.png")
+  file(MAKE_DIRECTORY "${src}/logo.png")
   run("${CMAKE_COMMAND}" --build "${bin}")
   if(rc EQUAL 0)
     message(FATAL_ERROR "the build succeeded although the input is a directory")
   endif()
   expect_in("cannot embed '${src}/logo.png': it cannot be opened")
   expect_in("exit status 254")
-  file(GLOB left "${bin}/hexarray_embed/app/*")
+  file(GLOB_RECURSE left "${bin}/*.inc" "${bin}/*.inc.*")
   if(left)
     message(FATAL_ERROR "left behind: ${left}")
   endif()
+
+  # A file put back with a time stamp older than the first .inc (cp -p) is
+  # embedded: nothing of the first build is taken for it.
+  file(REMOVE_RECURSE "${src}/logo.png")
+  file(COPY "${WORK}/older/logo.png" DESTINATION "${src}")
+  build_and_check("${src}/logo.png")
+
+elseif(MODE STREQUAL "interrupted")
+  # A build killed while hexarray writes leaves no .inc that the next build,
+  # going by time stamps alone as Makefiles do, takes as done. The stand-in
+  # for hexarray writes two elements, then kills with SIGKILL the embed
+  # script and the make processes above it, up to `cmake --build`: nothing
+  # is left to clean up, as after the OOM killer or a power cut.
+  file(WRITE "${src}/data.bin" "fourteen bytes")
+  file(WRITE "${WORK}/kill" "")
+  string(CONFIGURE [=[#!/bin/sh
+if [ -e '@WORK@/kill' ]; then
+  '@HEXARRAY@' "$1" | head -c 13
+  build=
+  pid=$(sed 's/.*) //' /proc/$PPID/stat | cut -d' ' -f2)
+  while [ "$pid" -gt 1 ] && [ "$(cat /proc/$pid/comm)" != cmake ]; do
+    build="$build $pid"
+    pid=$(sed 's/.*) //' /proc/$pid/stat | cut -d' ' -f2)
+  done
+  kill -KILL $build $PPID
+  exit 1
+fi
+exec '@HEXARRAY@' "$1"
+]=] stand_in @ONLY)
+  file(WRITE "${WORK}/hexarray" "${stand_in}")
+  file(CHMOD "${WORK}/hexarray" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(HEXARRAY "${WORK}/hexarray")
+  write_project("add_executable(hexarray::hexarray IMPORTED)
+set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${HEXARRAY}\")
+include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")
+add_executable(app main.c)
+hexarray_embed(app data.bin)" "data.bin.inc")
+  configure()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "configure failed:\n${out}")
+  endif()
+  run("${CMAKE_COMMAND}" --build "${bin}")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "the build succeeded although the embed script was killed:\n${out}")
+  endif()
+  file(REMOVE "${WORK}/kill")
+  build_and_check("${src}/data.bin")
 
 elseif(MODE STREQUAL "duplicate")
   # Two inputs of one file name in one target are refused at configure time...
@@ -194,6 +282,20 @@ hexarray_embed(app \"issue#7.bin\" NAME issue7.inc)" "issue7.inc")
   endif()
   build_and_check("${src}/issue#7.bin")
 
+elseif(MODE STREQUAL "build_tree_package")
+  # hexarray_DIR pointing at the build tree the tool comes from, not
+  # installed; the tree is only read.
+  set(tree "${BUILD_TREE}")
+  file(WRITE "${src}/data.bin" "bytes through the build tree's package")
+  write_project("find_package(hexarray CONFIG REQUIRED)
+add_executable(app main.c)
+hexarray_embed(app data.bin)" "data.bin.inc")
+  configure("-Dhexarray_DIR=${tree}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "configure with hexarray_DIR=${tree} failed:\n${out}")
+  endif()
+  build_and_check("${src}/data.bin")
+
 elseif(MODE MATCHES "^cross_")
   # A cross build of a C-only project (the toolchain names no C++ compiler)
   # with hexarray in its tree. The "target" here is this machine under
@@ -204,14 +306,19 @@ set(CMAKE_C_COMPILER cc)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 ")
   file(WRITE "${src}/data.bin" "cross-built bytes\n")
-  write_project("add_subdirectory(\"${SOURCE_DIR}\" hexarray EXCLUDE_FROM_ALL)
+  copy_hexarray_source()
+  write_project("add_subdirectory(\"${hexarray_copy}\" hexarray EXCLUDE_FROM_ALL)
 add_executable(app main.c)
 hexarray_embed(app data.bin)" "data.bin.inc")
-  set(args "-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake")
   if(MODE STREQUAL "cross_given_tool")
-    list(APPEND args "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
+    configure("-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
+  else()
+    # The target's toolchain and C++ compiler as a user may export them, for
+    # every build: neither may reach the build machine's tool.
+    set(ENV{CMAKE_TOOLCHAIN_FILE} "${WORK}/toolchain.cmake")
+    set(ENV{CXX} "${WORK}/no-such-c++")
+    configure()
   endif()
-  configure(${args})
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "configure failed:\n${out}")
   endif()
@@ -225,12 +332,25 @@ hexarray_embed(app data.bin)" "data.bin.inc")
     if(NOT EXISTS "${built}")
       message(FATAL_ERROR "no hexarray was built for the build machine at ${built}")
     endif()
-    # A second build embeds nothing again.
+    file(STRINGS "${bin}/hexarray/build-machine/CMakeCache.txt" leaked REGEX "toolchain\\.cmake|no-such-c")
+    if(leaked)
+      message(FATAL_ERROR "the target's toolchain reached the build machine's tool: ${leaked}")
+    endif()
+    # A second build embeds nothing again, and says nothing of the
+    # build-machine step but that it is there.
     run("${CMAKE_COMMAND}" --build "${bin}")
     string(FIND "${out}" "Embedding" again)
     if(NOT again EQUAL -1)
       message(FATAL_ERROR "the .inc was made again with nothing changed:\n${out}")
     endif()
+    string(REGEX REPLACE "Built target [^\n]*" "" told "${out}")
+    string(FIND "${told}" "build_machine" told_at)
+    if(NOT told_at EQUAL -1)
+      message(FATAL_ERROR "a build with nothing changed ran the build-machine step:\n${out}")
+    endif()
+    # An edit of hexarray builds the tool again, and embeds with the new one.
+    file(APPEND "${hexarray_copy}/src/main.cpp" "// edited\n")
+    expect_embedding("an edit of hexarray's source" "${src}/data.bin")
   elseif(EXISTS "${built}")
     message(FATAL_ERROR "hexarray was built although HEXARRAY_EXECUTABLE names one")
   endif()

@@ -1,6 +1,7 @@
-// Every kernel this CPU supports, and every SIMD kernel's step on the vector
-// model, on fuzzed bytes from a fuzzed position in fuzzed pieces, must write
-// what the portable kernel writes for the whole.
+// Every kernel this CPU supports, and every SIMD kernel's step on its vector
+// model (also those of kernels built only for other machines), on fuzzed
+// bytes from a fuzzed position in fuzzed pieces, must write what the portable
+// kernel writes for the whole.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds this example the way a Make user would, checks that it embeds the
+# file's bytes and size, that touching main.c compiles no asset, that a
+# changed file makes its text and compiles its unit alone, and that a
+# failing run stops the build and leaves no .inc behind.
+#   examples/make/check.sh --prefix DIR   hexarray installed in DIR (DIR/bin, DIR/share/hexarray)
+#   examples/make/check.sh --build DIR    the hexarray built in DIR, with this tree's templates
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+vars=()
+case ${1-} in
+  --prefix) dir=$(realpath "$2"); vars=(HEXARRAY="$dir/bin/hexarray" HEXARRAY_TEMPLATES="$dir/share/hexarray") ;;
+  --build) dir=$(realpath "$2"); vars=(HEXARRAY="$dir/hexarray" HEXARRAY_TEMPLATES="$root/cmake") ;;
+  *) echo "usage: $0 (--prefix DIR | --build DIR)" >&2; exit 2 ;;
+esac
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$here/." "$work"
+input="$work/assets/greeting.txt"
+# Strict C: clang flags an included file without a final newline.
+build() { make -C "$work" "${vars[@]}" CC="${CC:-clang}" CFLAGS="-std=c11 -pedantic -Wall -Wextra -Werror" "$@"; }
+
+check() {
+  build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
+  got=$("$work/embed_example")
+  want="$(wc -c < "$input") $(od -An -tx1 -v "$input" | tr -d ' \n')"
+  [ "$got" = "$want" ] || { echo "$1: embedded '$got', file holds '$want'" >&2; exit 1; }
+  echo "$1: ${got%% *} bytes embedded"
+}
+# Whether the last build ran a command that writes $1.
+wrote() { grep -qE -- "(-o|>) $1( |\$)" "$work/make.log"; }
+
+check "first build"
+build -q || { echo "a second build would still do something" >&2; exit 1; }
+
+touch "$work/main.c"
+check "after touching main.c"
+wrote main.o || { echo "touching main.c did not compile it again" >&2; exit 1; }
+if wrote 'embed/.*'; then
+  echo "touching main.c made the asset again:" >&2; cat "$work/make.log" >&2; exit 1
+fi
+
+head -c 3000 /dev/urandom > "$input"
+check "after changing the input"
+if ! { wrote embed/greeting_txt.inc && wrote embed/greeting_txt.o; }; then
+  echo "a changed asset was not embedded again:" >&2; cat "$work/make.log" >&2; exit 1
+fi
+if wrote main.o || wrote embed/greeting_txt.h; then
+  echo "a changed asset compiled more than its unit:" >&2; cat "$work/make.log" >&2; exit 1
+fi
+
+# A directory cannot be embedded: make stops and leaves no .inc, whole or
+# partial, for the next build to take.
+mv "$input" "$input.saved" && mkdir "$input" && touch "$input"
+if build > "$work/fail.log" 2>&1; then
+  echo "the build succeeded although the input is a directory" >&2; exit 1
+fi
+[ ! -e "$work/embed/greeting_txt.inc" ] || { echo "a failed run left embed/greeting_txt.inc" >&2; exit 1; }
+rmdir "$input" && mv "$input.saved" "$input"
+check "after the failure is mended"
