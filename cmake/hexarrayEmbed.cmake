@@ -1,16 +1,6 @@
-# hexarray_embed(<target> <file>... [NAME <include-name>])
-#
-# For each file, generates at build time <file name>.inc, the file's bytes as
-# array elements, in a directory that is added to <target>'s include path:
-#
-#   static const unsigned char logo[] = {
-#   #include "logo.png.inc"
-#   };
-#
-# Relative paths are taken from the current source directory. The .inc is
-# made again when its input (or hexarray) changes. NAME, with a single file,
-# sets the include name instead, to tell apart two inputs whose file names
-# are the same.
+# The hexarray package's CMake functions: hexarray_embed_data(), a header and
+# a unit of its own for each file, and hexarray_embed(), the element list for
+# an initializer of one's own. Both run hexarray at build time.
 
 # The text of one input, made at build time once per directory however many
 # targets there embed it: <binary dir>/hexarray_embed/<key of input>/<name>.
@@ -54,6 +44,20 @@ function(_hexarray_embed_text caller input name out_dir out_output out_step)
   set(${out_output} "${output}" PARENT_SCOPE)
   set(${out_step} "${step}" PARENT_SCOPE)
 endfunction()
+
+# hexarray_embed(<target> <file>... [NAME <include-name>])
+#
+# For each file, generates at build time <file name>.inc, the file's bytes as
+# array elements, in a directory that is added to <target>'s include path:
+#
+#   static const unsigned char logo[] = {
+#   #include "logo.png.inc"
+#   };
+#
+# Relative paths are taken from the current source directory. The .inc is
+# made again when its input (or hexarray) changes. NAME, with a single file,
+# sets the include name instead, to tell apart two inputs whose file names
+# are the same.
 
 function(hexarray_embed target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME" "")

@@ -292,10 +292,14 @@ void main(void) { sink = seventeen_bin[seventeen_bin_size - 1] + empty_bin[empty
 project(embed_data_z80 LANGUAGES C)
 add_subdirectory(\"${SOURCE_DIR}\" hexarray EXCLUDE_FROM_ALL)
 add_executable(firmware main.c)
-hexarray_embed_data(firmware assets/seventeen.bin assets/empty.bin @EXTRA@)
+add_subdirectory(assets)
 ")
-  string(REPLACE "@EXTRA@" "" top "${body}")
-  file(WRITE "${src}/CMakeLists.txt" "${top}")
+  file(WRITE "${src}/CMakeLists.txt" "${body}")
+  # Called from another directory than the target's, whose build must
+  # still see each unit's dependency on its file.
+  set(call "hexarray_embed_data(firmware seventeen.bin empty.bin @EXTRA@)\n")
+  string(REPLACE "@EXTRA@" "" assets_body "${call}")
+  file(WRITE "${src}/assets/CMakeLists.txt" "${assets_body}")
   set(configure "${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}"
       "-DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/sdcc-z80.cmake" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
   must(${configure})
@@ -319,8 +323,8 @@ hexarray_embed_data(firmware assets/seventeen.bin assets/empty.bin @EXTRA@)
 
   # ALIGN and SECTION are refused with SDCC, by name.
   foreach(option "ALIGN 2" "SECTION _CODE")
-    string(REPLACE "@EXTRA@" "${option}" top "${body}")
-    file(WRITE "${src}/CMakeLists.txt" "${top}")
+    string(REPLACE "@EXTRA@" "${option}" assets_body "${call}")
+    file(WRITE "${src}/assets/CMakeLists.txt" "${assets_body}")
     run(${configure})
     string(REGEX MATCH "^[A-Z]+" name "${option}")
     if(rc EQUAL 0)
