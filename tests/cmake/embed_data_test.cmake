@@ -212,7 +212,7 @@ if(MODE MATCHES "^(c89|c_embed|c_text|cxx)$")
   endif()
   find_program(found NAMES "${compiler}" NO_CACHE)
   if(NOT found)
-    message(FATAL_ERROR "this row needs ${compiler}")
+    message(FATAL_ERROR "skipped: this row needs ${compiler}, which is not installed")
   endif()
   if(lang STREQUAL "C")
     set(main main.c)
@@ -283,6 +283,10 @@ hexarray_embed(app ../greeting.txt)
 elseif(MODE STREQUAL "sdcc")
   # A Z80 firmware: SDCC compiles C only and has no GNU attributes. The
   # image holds each file's bytes with the 0 after them.
+  find_program(sdcc sdcc NO_CACHE)
+  if(NOT sdcc)
+    message(FATAL_ERROR "skipped: this row needs sdcc, which is not installed")
+  endif()
   file(WRITE "${src}/main.c" "#include \"seventeen_bin.h\"
 #include \"empty_bin.h\"
 volatile unsigned char sink;
