@@ -73,7 +73,7 @@ file(WRITE "${src}/assets/logo.txt" "Grüße, 0x80 and up\n")
 
 # The program writes each embedded array back to <dir>/<symbol>.out and
 # prints "<symbol> <size> <byte after the last>", then the ALIGN remainder.
-function(write_program path gnu)
+function(write_program path)
   set(includes "")
   set(table "")
   foreach(row IN LISTS assets)
@@ -82,10 +82,8 @@ function(write_program path gnu)
     string(APPEND includes "#include \"${symbol}.h\"\n")
     string(APPEND table "    {\"${symbol}\", ${symbol}, &${symbol}_size},\n")
   endforeach()
-  if(gnu)
-    string(APPEND includes "#include \"logo.h\"\n")
-    string(APPEND table "    {\"logo\", logo, &logo_size},\n")
-  endif()
+  string(APPEND includes "#include \"logo.h\"\n")
+  string(APPEND table "    {\"logo\", logo, &logo_size},\n")
   file(WRITE "${path}" "#include <stdio.h>
 #include <string.h>
 ${includes}
@@ -113,7 +111,7 @@ int main(int argc, char **argv) {
         if (!out || fwrite(a->data, 1, size, out) != size || fclose(out) != 0) return 3;
         printf(\"%s %lu %d\\n\", a->symbol, (unsigned long)size, a->size ? a->data[size] : 0);
     }
-    printf(\"align %lu\\n\", ${align_expr});
+    printf(\"align %lu\\n\", (unsigned long)((size_t)logo % 4096));
     return 0;
 }
 ")
@@ -139,12 +137,8 @@ function(check_program)
     string(REPLACE "|" ";" row "${row}")
     list(GET row 0 name)
     list(GET row 1 symbol)
-    if(symbol STREQUAL "logo" AND NOT gnu)
-      continue()
-    endif()
     file(SIZE "${src}/assets/${name}" size)
-    set(after 0)
-    if(NOT printed MATCHES "(^|\n)${symbol} ${size} ${after}\n")
+    if(NOT printed MATCHES "(^|\n)${symbol} ${size} 0\n")
       message(FATAL_ERROR "want '${symbol} ${size} 0' for ${name}, the program printed:\n${printed}")
     endif()
     file(SHA256 "${src}/assets/${name}" want)
@@ -153,7 +147,7 @@ function(check_program)
       message(FATAL_ERROR "${symbol} does not hold the bytes of ${name}")
     endif()
   endforeach()
-  if(gnu AND NOT printed MATCHES "\nalign 0\n")
+  if(NOT printed MATCHES "\nalign 0\n")
     message(FATAL_ERROR "logo is not aligned to 4096 bytes:\n${printed}")
   endif()
 endfunction()
@@ -181,13 +175,11 @@ endfunction()
 
 if(MODE MATCHES "^(c89|c_embed|c_text|cxx)$")
   # One table row: language, compiler, flags, generator, and which path.
-  set(gnu TRUE)
-  set(align_expr "(unsigned long)((size_t)logo % 4096)")
   set(options "")
   if(MODE STREQUAL "c89")
     set(lang C)
     set(compiler gcc)
-    set(flags -std=c89 -pedantic-errors -Wall -Wextra -Werror)
+    set(flags -std=c89 -pedantic-errors -Wall -Wextra -Wundef -Werror)
     set(generator Ninja)
     set(want_embed FALSE)
   elseif(MODE STREQUAL "c_embed")
@@ -206,7 +198,7 @@ if(MODE MATCHES "^(c89|c_embed|c_text|cxx)$")
   else()
     set(lang CXX)
     set(compiler g++)
-    set(flags -std=c++17 -pedantic-errors -Wall -Wextra -Werror)
+    set(flags -std=c++17 -pedantic-errors -Wall -Wextra -Wundef -Werror)
     set(generator "Unix Makefiles")
     set(want_embed FALSE)
   endif()
@@ -223,7 +215,7 @@ if(MODE MATCHES "^(c89|c_embed|c_text|cxx)$")
   # The targets in the top directory, every call in assets/: a second
   # target shares one asset, whose text is then made once.
   file(WRITE "${src}/greeting.txt" "Hello from hexarray_embed()\n")
-  write_program("${src}/${main}" TRUE)
+  write_program("${src}/${main}")
   string(REGEX REPLACE "^main" "other" other "${main}")
   file(WRITE "${src}/${other}" "#include \"seventeen_bin.h\"\nint main(void) { return (int)seventeen_bin_size - 17; }\n")
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
