@@ -346,8 +346,9 @@ elseif(MODE STREQUAL "refusals")
     "hexarray_embed_data(app int)|'int' (for '${src}/int') is a C or C++ keyword"
     "hexarray_embed_data(app a/icon.bin SYMBOL class)|'class' (for '${src}/a/icon.bin') is a C or C++ keyword"
     "hexarray_embed_data(app a/icon.bin b/icon.bin SYMBOL icon)|SYMBOL goes with exactly one file"
-    "hexarray_embed_data(app a/icon.bin ALIGN 24)|ALIGN '24' is no power of two"
-    "hexarray_embed_data(app a/icon.bin ALIGN 0)|ALIGN '0' is no power of two"
+    "hexarray_embed_data(app a/icon.bin ALIGN 24)|ALIGN '24' is no power of two from 1 to 268435456"
+    "hexarray_embed_data(app a/icon.bin ALIGN 0)|ALIGN '0' is no power of two from 1 to 268435456"
+    "hexarray_embed_data(app a/icon.bin ALIGN 536870912)|ALIGN '536870912' is no power of two from 1 to 268435456"
     "hexarray_embed_data(app a/icon.bin SECTION \"a b\")|SECTION 'a b' may hold only letters, digits and _ . $ , -"
     "hexarray_embed_data(nothing a/icon.bin)|hexarray_embed_data: no target named 'nothing'"
     "hexarray_embed_data(app)|hexarray_embed_data(app): no file given")
