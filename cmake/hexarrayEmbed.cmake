@@ -223,7 +223,12 @@ function(hexarray_embed_data target)
     if(DEFINED arg_SYMBOL)
       set(symbol "${arg_SYMBOL}")
     else()
-      string(REGEX REPLACE "[^A-Za-z0-9_]" "_" symbol "${file_name}")
+      # A character, not a byte, becomes one _: the UTF-8 continuation bytes
+      # (0x80 to 0xbf) go first, as Meson's underscorify() sees characters.
+      string(ASCII 128 first_continuation)
+      string(ASCII 191 last_continuation)
+      string(REGEX REPLACE "[${first_continuation}-${last_continuation}]" "" symbol "${file_name}")
+      string(REGEX REPLACE "[^A-Za-z0-9_]" "_" symbol "${symbol}")
       string(REGEX REPLACE "^([0-9])" "_\\1" symbol "${symbol}")
     endif()
     if(NOT symbol MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")

@@ -57,7 +57,8 @@ set(assets
   "seventeen.bin|seventeen_bin|17"
   "big data.bin|big_data_bin|1048579"
   "8x8.bin|_8x8_bin|64"
-  "say \"hi\".txt|say__hi__txt|12")
+  "say \"hi\".txt|say__hi__txt|12"
+  "naïve café.bin|na_ve_caf__bin|5")
 file(WRITE "${src}/assets/empty.bin" "")
 file(WRITE "${src}/assets/say \"hi\".txt" "hi, \"quoted\"")
 foreach(row IN LISTS assets)
@@ -242,8 +243,11 @@ hexarray_embed(app ../greeting.txt)
        "-DCMAKE_${lang}_COMPILER=${found}" "-DCMAKE_${lang}_FLAGS=${flag_text}" ${options})
   must("${CMAKE_COMMAND}" --build "${bin}" -j 4)
   count_rebuilds()
-  if(NOT n_texts EQUAL 9)
-    message(FATAL_ERROR "want each of the 9 texts made once, the build made ${n_texts}:\n${out}")
+  # Each asset, logo.txt and greeting.txt once, however many targets take them.
+  list(LENGTH assets n_assets)
+  math(EXPR want_texts "${n_assets} + 2")
+  if(NOT n_texts EQUAL want_texts)
+    message(FATAL_ERROR "want each of the ${want_texts} texts made once, the build made ${n_texts}:\n${out}")
   endif()
   check_program()
   check_path("${found}" ${want_embed})
