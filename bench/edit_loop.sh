@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The edit loop of a project that embeds one asset, two ways: the asset's
+# text included into main.c (hexarray_embed()), and the asset in a unit of
+# its own (hexarray_embed_data()). For each C compiler found here (gcc,
+# clang, and clang-19, whose #embed hexarray_embed_data() takes), the
+# seconds of a clean build (serial and parallel), a rebuild after a
+# one-line change to main.c, and a rebuild after a change to the asset;
+# medians of a few runs, as a Markdown table.
+#
+#   bench/edit_loop.sh [--quick] [--build DIR] [--out DIR] [--size MIB] [--runs N]
+#
+# --quick builds a 64 KiB asset once each way, which only proves the script
+# still works.
+set -euo pipefail
+
+build=build
+out=bench/results
+size=4
+runs=3
+quick=0
+while (($#)); do
+  case "$1" in
+    --quick) quick=1 ;;
+    --build) build=$2; shift ;;
+    --out) out=$2; shift ;;
+    --size) size=$2; shift ;;
+    --runs) runs=$2; shift ;;
+    *) echo "usage: $0 [--quick] [--build DIR] [--out DIR] [--size MIB] [--runs N]" >&2; exit 2 ;;
+  esac
+  shift
+done
+((quick)) && { size=0.0625; runs=1; }
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+hexarray=$(realpath "$build/hexarray")
+jobs=$(nproc)
+((jobs > 4)) && jobs=4
+compilers=()
+for cc in gcc clang clang-19; do
+  command -v "$cc" > /dev/null && compilers+=("$cc")
+done
+
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One project, two ways of embedding, chosen by WAY; a second small source
+# stands for the rest of a program.
+mkdir -p "$work/src"
+bytes=$(awk -v s="$size" 'BEGIN { printf "%d", s * 1048576 }')
+head -c "$bytes" /dev/urandom > "$work/src/asset.bin"
+cat > "$work/src/CMakeLists.txt" << EOF
+cmake_minimum_required(VERSION 3.25)
+project(edit_loop LANGUAGES C)
+add_executable(hexarray::hexarray IMPORTED)
+set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION "$hexarray")
+include("$root/cmake/hexarrayEmbed.cmake")
+add_executable(app main.c util.c)
+if(WAY STREQUAL "include")
+  hexarray_embed(app asset.bin)
+else()
+  hexarray_embed_data(app asset.bin)
+  target_compile_definitions(app PRIVATE UNIT)
+endif()
+EOF
+cat > "$work/src/util.c" << 'EOF'
+int util(int x) { return x * 3 + 1; }
+EOF
+write_main() {
+  cat > "$work/src/main.c" << EOF
+#include <stdio.h>
+int util(int x);
+#ifdef UNIT
+#include "asset_bin.h"
+#else
+static const unsigned char asset_bin[] = {
+#include "asset.bin.inc"
+};
+static const size_t asset_bin_size = sizeof asset_bin;
+#endif
+int main(void) {
+    int edit = $1;
+    printf("%lu %d\n", (unsigned long)asset_bin_size, asset_bin[0] + util(edit));
+    return 0;
+}
+EOF
+}
+
+# seconds COMMAND...: the wall time of one run, output dropped.
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" > /dev/null
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }'
+}
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+
+table="$out/edit_loop.md"
+{
+  echo "| compiler | asset | clean, -j1 | clean, -j$jobs | main.c changed | asset changed |"
+  echo "|---|---|---|---|---|---|"
+} > "$table"
+edit=0
+label=$(awk -v b="$bytes" 'BEGIN { if (b < 1048576) printf "%d KiB", b / 1024; else printf "%g MiB", b / 1048576 }')
+for cc in "${compilers[@]}"; do
+  for way in include unit; do
+    bin="$work/build-$cc-$way"
+    write_main "$edit"
+    cmake -S "$work/src" -B "$bin" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" \
+      -DWAY=$way > /dev/null
+    serial=() parallel=() main=() asset=()
+    for ((i = 0; i < runs; ++i)); do
+      cmake --build "$bin" --target clean > /dev/null
+      serial+=("$(seconds cmake --build "$bin" -j 1)")
+      cmake --build "$bin" --target clean > /dev/null
+      parallel+=("$(seconds cmake --build "$bin" -j "$jobs")")
+      edit=$((edit + 1))
+      write_main "$edit"
+      main+=("$(seconds cmake --build "$bin" -j "$jobs")")
+      # One byte of the asset changes, as an edited image or table would.
+      printf '%02x' $((edit % 256)) | xxd -r -p | dd of="$work/src/asset.bin" bs=1 seek=1000 conv=notrunc status=none
+      asset+=("$(seconds cmake --build "$bin" -j "$jobs")")
+    done
+    [ "$("$bin/app" | cut -d' ' -f1)" = "$bytes" ] || { echo "$0: $cc/$way embedded the wrong size" >&2; exit 1; }
+    if [ $way = include ]; then name="included into main.c"; else name="hexarray_embed_data()"; fi
+    echo "| $cc | $label $name | $(median "${serial[@]}") | $(median "${parallel[@]}") |" \
+      "$(median "${main[@]}") | $(median "${asset[@]}") |" >> "$table"
+  done
+done
+cat "$table"
