@@ -39,11 +39,13 @@ ExternalProject_Add(hexarray_build_machine
 # The inner build runs when a file it builds the tool from changes, so a
 # build with nothing changed prints nothing of it, and an edit of hexarray
 # still gives a new tool that everything is embedded again with. A new
-# source file comes with an edit of CMakeLists.txt, which configures this
+# source file comes with an edit of common-build.txt, which configures this
 # project again and so takes it into this list.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/common-build.txt")
 file(GLOB_RECURSE host_sources "${PROJECT_SOURCE_DIR}/src/*")
 ExternalProject_Add_StepDependencies(hexarray_build_machine build
-  "${PROJECT_SOURCE_DIR}/CMakeLists.txt" ${host_sources})
+  "${PROJECT_SOURCE_DIR}/CMakeLists.txt" "${PROJECT_SOURCE_DIR}/common-build.txt" "${PROJECT_SOURCE_DIR}/VERSION"
+  "${PROJECT_SOURCE_DIR}/cmake/hexarrayCommon.cmake" ${host_sources})
 set_target_properties(hexarray::hexarray PROPERTIES
   IMPORTED_LOCATION "${host_tool}"
   HEXARRAY_BUILT_BY hexarray_build_machine)
