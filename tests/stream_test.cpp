@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         dump_case{"WholeInputToTheEnd", big, until_end, {}, {}, false, 0, dump_result::ok, big, {}},
         dump_case{"EmptyInput", 0, until_end, {}, {}, false, 0, dump_result::ok, 0, {}},
+        dump_case{"ReadsAKnownSizeToItsEnd", big, big, {}, {}, false, 0, dump_result::ok, big, {}},
         dump_case{"StopsAtTheMeasuredSize", big, 100000, {}, {}, false, 0, dump_result::ok, 100000, {}},
         dump_case{"EndsEarlyWhenTheInputShrank", 5000, 100000, {}, {}, false, 0, dump_result::ok, 5000, {}},
         dump_case{"ShortReadsKeepTheLinePosition", 5000, until_end,
