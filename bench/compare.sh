@@ -77,6 +77,13 @@ run startup 0 "$startup_runs" none "$hexarray $work/20.bin" "cat $work/20.bin"
 peak_rss() {
   for _ in 1 2 3 4 5; do /usr/bin/time -f %M "$hexarray" "$1" 2>&1 > /dev/null; done | sort -n | sed -n 3p
 }
+# Minor page faults of one run, the median of five: the pages a small file
+# makes the tool touch, against cat's.
+faults() {
+  for _ in 1 2 3 4 5; do /usr/bin/time -f %R "$@" 2>&1 > /dev/null; done | sort -n | sed -n 3p
+}
+faults_hexarray=$(faults "$hexarray" "$work/1.bin")
+faults_cat=$(faults cat "$work/1.bin")
 rss_small=$(peak_rss "$work/16.bin")
 rss_big=$(peak_rss "$work/${sizes[-1]}.bin")
 
@@ -109,6 +116,7 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')
   echo "| $ratio_mid MiB to /dev/null, per-byte baseline / hexarray | $(ratio "$(median null "$ratio_mid" "$baseline")" "$(median null "$ratio_mid" "$hexarray")")× | ≥ 150× | ≥ 300× |"
   echo "| $ratio_mid MiB to /dev/null, xxd -i / hexarray | $(ratio "$(median null "$ratio_mid" xxd)" "$(median null "$ratio_mid" "$hexarray")")× | ≥ 150× | ≥ 300× |"
   echo "| $ratio_mid MiB through a pipe into wc -c, hexarray / cat of the text | $(ratio "$(median pipe "$ratio_mid" "$hexarray")" "$(median pipe "$ratio_mid" cat)")× | ≤ 1.15× | ≤ 1.0× |"
+  echo "| 1 MiB to /dev/null, minor page faults, hexarray − cat | $((faults_hexarray - faults_cat)) | ≤ 64 | |"
   echo "| peak RSS, ${sizes[-1]} MiB input | $rss_big KiB | ≤ 4096 KiB | |"
   echo "| peak RSS growth from 16 MiB | $((rss_big - rss_small)) KiB | ≤ 64 KiB | |"
   echo "| $startup_runs runs on a 20-byte file, hexarray / cat | $(ratio "$(median startup 0 "$hexarray")" "$(median startup 0 cat)")× | ≤ 1.10× | ≤ 1.0× |"

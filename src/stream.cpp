@@ -49,10 +49,11 @@ ssize_t read_some(const io_calls& io, int fd, std::uint8_t* buf, std::size_t cou
 }  // namespace
 
 dump_result dump(int in_fd, int out_fd, std::uint64_t limit, dump_buffers& buffers, const io_calls& io) noexcept {
+    const std::size_t block = block_size_for(limit);
     std::uint64_t pos = 0;
     while (pos < limit) {
         const std::uint64_t left = limit - pos;
-        const std::size_t want = left < read_block_size ? static_cast<std::size_t>(left) : read_block_size;
+        const std::size_t want = left < block ? static_cast<std::size_t>(left) : block;
         const ssize_t got = read_some(io, in_fd, buffers.in, want);
         if (got < 0) return dump_result::read_failed;
         if (got == 0) break;

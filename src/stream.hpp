@@ -25,6 +25,22 @@ inline constexpr io_calls system_io{::read, ::write, ::poll};
 
 inline constexpr std::size_t read_block_size = std::size_t{256} * 1024;
 
+// The smallest block the loop reads when the input's size is known.
+inline constexpr std::size_t min_block_size = std::size_t{4} * 1024;
+
+// How many bytes the loop reads at a time for an input of `limit` bytes:
+// about a 64th of it, as a power of two from min_block_size to
+// read_block_size. Each page of the buffers costs a fault the first time it
+// is touched, and the text of a smaller block is still in the cache when it
+// is written out; both outweigh the extra calls up to a few MiB, measured on
+// files in the page cache. An input of unknown size (until_end) or of
+// 16 MiB and more gets whole blocks, so memory stops growing there.
+[[nodiscard]] constexpr std::size_t block_size_for(std::uint64_t limit) noexcept {
+    std::size_t block = min_block_size;
+    while (block < read_block_size && limit / 64 > block) block *= 2;
+    return block;
+}
+
 // The loop's working memory, fixed in size; the caller decides where it lives.
 struct dump_buffers {
     std::uint8_t in[read_block_size];

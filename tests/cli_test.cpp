@@ -180,6 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         cli_case{"HelpIsAFileName", file_with("--help", "help"), {{"--help"}}, 0, text(reference_text("help"))},
         cli_case{"ProcFileWithoutASize", nullptr, {{"/proc/version"}}, 0,
                  [](const fs::path&) { return reference_text(slurp("/proc/version")); }},
+        // Ends at offset 0 yet holds the tool's own arguments, NUL-terminated.
+        cli_case{"ProcFileThatSaysItIsEmpty", nullptr, {{"/proc/self/cmdline"}}, 0,
+                 text(reference_text(std::string(HEXARRAY_BINARY) + '\0' + "/proc/self/cmdline" + '\0'))},
         cli_case{"ReadError", nullptr, {{"/proc/self/mem"}}, 253, nullptr},
         cli_case{"DiskFull", file_with("f", "abc"), {{"f"}, out_kind::dev_full}, 252, nullptr},
         cli_case{"ClosedOutput", file_with("f", "abc"), {{"f"}, out_kind::closed}, 252, nullptr},

@@ -28,12 +28,23 @@ struct fake_io {
     std::size_t read_pos = 0;
     std::deque<step> reads, writes;
     bool repeat_last_write = false;  // keep applying the last write step forever
-    int poll_error = 0;
+    std::deque<int> polls;           // each poll: 0 for ready, or the error it fails with
     std::string sink;
     std::vector<short> polled;
 
+    // A source without end, for runs too long to hold: every read hands over
+    // all it is asked for and leaves the buffer as it was. Past
+    // `endless_cap` bytes reads fail, so a loop that misses its limit ends.
+    bool endless = false;
+    std::uint64_t endless_cap = 0;
+    std::uint64_t endless_read = 0;
+    // A sink that only counts, for the same runs.
+    bool count_only = false;
+    std::uint64_t written = 0;
+
     // The fault that should end the run: a read or write error other than
-    // EINTR and EAGAIN, a write that makes no progress, or a failing poll.
+    // EINTR and EAGAIN, a write that makes no progress, or a poll failing
+    // with anything but EINTR.
     enum class fault { none, read, write } injected = fault::none;
 
     bool ended_early = false;  // a read step reported the end before the source ran out
@@ -64,6 +75,15 @@ struct fake_io {
             errno = s.error;
             return -1;
         }
+        if (current->endless) {
+            if (current->endless_read >= current->endless_cap) {
+                errno = EIO;
+                return -1;
+            }
+            const std::size_t n = std::min(count, s.limit);
+            current->endless_read += n;
+            return static_cast<ssize_t>(n);
+        }
         const std::size_t n = std::min({count, s.limit, current->source.size() - current->read_pos});
         std::copy_n(current->source.data() + current->read_pos, n, static_cast<std::uint8_t*>(buf));
         current->read_pos += n;
@@ -79,14 +99,17 @@ struct fake_io {
         }
         const std::size_t n = std::min(count, s.limit);
         if (n == 0 && count != 0) current->injected = fault::write;
-        current->sink.append(static_cast<const char*>(buf), n);
+        if (!current->count_only) current->sink.append(static_cast<const char*>(buf), n);
+        current->written += n;
         return static_cast<ssize_t>(n);
     }
     static int poll(pollfd* fds, nfds_t, int) {
         current->polled.push_back(fds[0].events);
-        if (current->poll_error != 0) {
-            current->injected = fds[0].events == POLLIN ? fault::read : fault::write;
-            errno = current->poll_error;
+        const int error = current->polls.empty() ? 0 : current->polls.front();
+        if (!current->polls.empty()) current->polls.pop_front();
+        if (error != 0) {
+            if (error != EINTR) current->injected = fds[0].events == POLLIN ? fault::read : fault::write;
+            errno = error;
             return -1;
         }
         fds[0].revents = fds[0].events;

@@ -29,7 +29,7 @@ struct dump_case {
     std::deque<step> reads;
     std::deque<step> writes;
     bool repeat_last_write;
-    int poll_error;
+    std::deque<int> polls;
     dump_result want_result;
     std::size_t want_bytes;  // how many source bytes the sink must show
     std::vector<short> want_polls;
@@ -46,7 +46,7 @@ TEST_P(DumpTest, DeliversExactlyTheBytesRead) {
     io.reads = c.reads;
     io.writes = c.writes;
     io.repeat_last_write = c.repeat_last_write;
-    io.poll_error = c.poll_error;
+    io.polls = c.polls;
     const fake_io::use in_use(io);
     auto buffers = std::make_unique<dump_buffers>();
 
@@ -70,29 +70,32 @@ constexpr std::size_t big = 3 * read_block_size + 12345;
 INSTANTIATE_TEST_SUITE_P(
     Faults, DumpTest,
     ::testing::Values(
-        dump_case{"WholeInputToTheEnd", big, until_end, {}, {}, false, 0, dump_result::ok, big, {}},
-        dump_case{"EmptyInput", 0, until_end, {}, {}, false, 0, dump_result::ok, 0, {}},
-        dump_case{"StopsAtTheMeasuredSize", big, 100000, {}, {}, false, 0, dump_result::ok, 100000, {}},
-        dump_case{"EndsEarlyWhenTheInputShrank", 5000, 100000, {}, {}, false, 0, dump_result::ok, 5000, {}},
+        dump_case{"WholeInputToTheEnd", big, until_end, {}, {}, false, {}, dump_result::ok, big, {}},
+        dump_case{"EmptyInput", 0, until_end, {}, {}, false, {}, dump_result::ok, 0, {}},
+        dump_case{"ReadsAKnownSizeToItsEnd", big, big, {}, {}, false, {}, dump_result::ok, big, {}},
+        dump_case{"StopsAtTheMeasuredSize", big, 100000, {}, {}, false, {}, dump_result::ok, 100000, {}},
+        dump_case{"EndsEarlyWhenTheInputShrank", 5000, 100000, {}, {}, false, {}, dump_result::ok, 5000, {}},
         dump_case{"ShortReadsKeepTheLinePosition", 5000, until_end,
-                  {up_to(1), up_to(7), up_to(15), up_to(3), up_to(16), up_to(33), up_to(1)}, {}, false, 0,
+                  {up_to(1), up_to(7), up_to(15), up_to(3), up_to(16), up_to(33), up_to(1)}, {}, false, {},
                   dump_result::ok, 5000, {}},
         dump_case{"InterruptedReadsAndWritesGoOn", big, until_end, {fail(EINTR), up_to(10), fail(EINTR)},
-                  {fail(EINTR), up_to(5), fail(EINTR), fail(EINTR)}, false, 0, dump_result::ok, big, {}},
-        dump_case{"OneBytePartialWrites", 3000, until_end, {}, {up_to(1)}, true, 0, dump_result::ok, 3000, {}},
+                  {fail(EINTR), up_to(5), fail(EINTR), fail(EINTR)}, false, {}, dump_result::ok, big, {}},
+        dump_case{"OneBytePartialWrites", 3000, until_end, {}, {up_to(1)}, true, {}, dump_result::ok, 3000, {}},
         dump_case{"WaitsWhenOutputWouldBlock", 1000, until_end, {}, {up_to(10), fail(EAGAIN), fail(EAGAIN)},
-                  false, 0, dump_result::ok, 1000, {POLLOUT, POLLOUT}},
+                  false, {}, dump_result::ok, 1000, {POLLOUT, POLLOUT}},
+        dump_case{"WaitGoesOnAfterAnInterruptedPoll", 1000, until_end, {}, {up_to(10), fail(EAGAIN)}, false,
+                  {EINTR, 0}, dump_result::ok, 1000, {POLLOUT, POLLOUT}},
         dump_case{"WaitsWhenInputWouldBlock", 1000, until_end, {fail(EAGAIN), up_to(10), fail(EWOULDBLOCK)}, {},
-                  false, 0, dump_result::ok, 1000, {POLLIN, POLLIN}},
-        dump_case{"ReadErrorAfterSomeData", big, until_end, {up_to(100), up_to(37), fail(EIO)}, {}, false, 0,
+                  false, {}, dump_result::ok, 1000, {POLLIN, POLLIN}},
+        dump_case{"ReadErrorAfterSomeData", big, until_end, {up_to(100), up_to(37), fail(EIO)}, {}, false, {},
                   dump_result::read_failed, 137, {}},
-        dump_case{"ReadErrorAtOnce", big, until_end, {fail(EIO)}, {}, false, 0, dump_result::read_failed, 0, {}},
-        dump_case{"WriteErrorAfterSomeText", big, until_end, {}, {up_to(1000), fail(ENOSPC)}, false, 0,
+        dump_case{"ReadErrorAtOnce", big, until_end, {fail(EIO)}, {}, false, {}, dump_result::read_failed, 0, {}},
+        dump_case{"WriteErrorAfterSomeText", big, until_end, {}, {up_to(1000), fail(ENOSPC)}, false, {},
                   dump_result::write_failed, big, {}},
-        dump_case{"BrokenPipe", big, until_end, {}, {fail(EPIPE)}, false, 0, dump_result::write_failed, big, {}},
-        dump_case{"WriteThatMakesNoProgress", big, until_end, {}, {up_to(0)}, false, 0, dump_result::write_failed,
+        dump_case{"BrokenPipe", big, until_end, {}, {fail(EPIPE)}, false, {}, dump_result::write_failed, big, {}},
+        dump_case{"WriteThatMakesNoProgress", big, until_end, {}, {up_to(0)}, false, {}, dump_result::write_failed,
                   big, {}},
-        dump_case{"PollFailure", big, until_end, {}, {fail(EAGAIN)}, false, EINVAL, dump_result::write_failed, big,
+        dump_case{"PollFailure", big, until_end, {}, {fail(EAGAIN)}, false, {EINVAL}, dump_result::write_failed, big,
                   {POLLOUT}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
@@ -106,6 +109,22 @@ TEST(Dump, ReportsTheFailureAfterMuchText) {
     auto buffers = std::make_unique<dump_buffers>();
     EXPECT_EQ(dump(3, 4, until_end, *buffers, fake_calls), dump_result::write_failed);
     EXPECT_EQ(io.sink, reference_text({io.source.data(), 2 * read_block_size}));
+}
+
+TEST(LargeDump, MeasuredSizeEndsTheLoopPastFourGib) {
+    // A position held in fewer than 64 bits wraps before a limit this large,
+    // and the loop then reads on forever, which is how `hexarray f >> f`
+    // would never end on a file of 4 GiB or more.
+    constexpr std::uint64_t limit = (std::uint64_t{1} << 32) + 16;
+    fake_io io;
+    io.endless = true;
+    io.endless_cap = limit + 4 * read_block_size;
+    io.count_only = true;
+    const fake_io::use in_use(io);
+    auto buffers = std::make_unique<dump_buffers>();
+    EXPECT_EQ(dump(3, 4, limit, *buffers, fake_calls), dump_result::ok);
+    EXPECT_EQ(io.endless_read, limit);
+    EXPECT_EQ(io.written, 6 * limit + limit / 16);
 }
 
 }  // namespace

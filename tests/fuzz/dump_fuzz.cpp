@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fake_io::use in_use(io);
     for (std::size_t i = fdp.ConsumeIntegralInRange(0, 12); i > 0; --i) io.reads.push_back(fuzzed_step(fdp));
     for (std::size_t i = fdp.ConsumeIntegralInRange(0, 12); i > 0; --i) io.writes.push_back(fuzzed_step(fdp));
-    io.poll_error = fdp.ConsumeIntegralInRange(0, 7) == 0 ? EINVAL : 0;
+    for (std::size_t i = fdp.ConsumeIntegralInRange(0, 4); i > 0; --i) {
+        static constexpr int polls[] = {0, EINTR, EINVAL};
+        io.polls.push_back(fdp.PickValueInArray(polls));
+    }
     const std::uint64_t limit = fdp.ConsumeBool() ? until_end : fdp.ConsumeIntegralInRange<std::uint64_t>(0, 1 << 20);
     // Random data, mostly short, now and then long enough to cross blocks.
     const std::size_t most = fdp.ConsumeIntegralInRange(0, 63) == 0 ? 2 * read_block_size + 100 : 4096;

@@ -1,56 +1,80 @@
-// The reference kernel: a table lookup per byte, plain C++ for any CPU.
+// The reference kernel: plain C++ for any CPU. Each element comes from a
+// table and goes out in one 8-byte store; the two bytes past it are written
+// over by whatever follows, and the last element of a call is copied at its
+// exact size, so nothing is written past the text.
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "../kernels.hpp"
 
 namespace hexarray::kernels {
 namespace {
 
-using element = std::array<char, element_size>;
+// "0x", two digits, ", " and two bytes of padding, so that a whole entry
+// moves as one machine word.
+inline constexpr std::size_t wide_size = 8;
+using wide_element = std::array<char, wide_size>;
 
-constexpr std::array<element, 256> make_element_table() {
+constexpr std::array<wide_element, 256> make_element_table() {
     constexpr char digits[] = "0123456789abcdef";
-    std::array<element, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b) {
-        const element e{'0', 'x', digits[b >> 4], digits[b & 15], ',', ' '};
-        table[b] = e;
-    }
+    std::array<wide_element, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+        table[b] = {'0', 'x', digits[b >> 4], digits[b & 15], ',', ' ', 0, 0};
     return table;
 }
 
-constexpr std::array<element, 256> element_table = make_element_table();
+alignas(wide_size) constexpr std::array<wide_element, 256> element_table = make_element_table();
 
-inline char* put_element(char* out, std::uint8_t b) noexcept {
-    std::memcpy(out, element_table[b].data(), element_size);
-    return out + element_size;
+// Writes the element of `b` and two bytes past it that the caller must write over.
+inline void put_wide(char* out, std::uint8_t b) noexcept { std::memcpy(out, element_table[b].data(), wide_size); }
+
+inline void put_exact(char* out, std::uint8_t b) noexcept { std::memcpy(out, element_table[b].data(), element_size); }
+
+// One whole line with its newline, unrolled so that every store has a
+// constant offset.
+template <std::size_t... I>
+inline void put_line(char* out, const std::uint8_t* src, std::index_sequence<I...> /*elements*/) noexcept {
+    *out = '\n';
+    (put_wide(out + 1 + I * element_size, src[I]), ...);
 }
 
 }  // namespace
 
 std::size_t format_portable(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept {
+    if (in.empty()) return 0;
     char* p = out;
     const std::uint8_t* src = in.data();
-    const std::uint8_t* const end = src + in.size();
+    // Every element before this byte's goes out wide; this one exactly.
+    const std::uint8_t* const last = src + in.size() - 1;
     auto column = static_cast<std::size_t>(pos % bytes_per_line);
 
     // Finish a line that an earlier call started.
     if (column != 0) {
-        while (src != end && column != bytes_per_line) {
-            p = put_element(p, *src++);
+        while (src != last && column != bytes_per_line) {
+            put_wide(p, *src++);
+            p += element_size;
             ++column;
         }
+        column %= bytes_per_line;
     }
-    // Whole lines, then the start of the last one.
-    while (static_cast<std::size_t>(end - src) >= bytes_per_line) {
-        *p++ = '\n';
-        for (std::size_t i = 0; i < bytes_per_line; ++i) p = put_element(p, src[i]);
-        src += bytes_per_line;
+    // Whole lines that the last byte does not end.
+    if (column == 0) {
+        while (static_cast<std::size_t>(last - src) >= bytes_per_line) {
+            put_line(p, src, std::make_index_sequence<bytes_per_line>{});
+            p += line_size;
+            src += bytes_per_line;
+        }
     }
-    if (src != end) {
-        *p++ = '\n';
-        while (src != end) p = put_element(p, *src++);
+    // The rest of the elements before the last, on the line the last one ends.
+    for (; src != last; ++src, ++column) {
+        if (column % bytes_per_line == 0) *p++ = '\n';
+        put_wide(p, *src);
+        p += element_size;
     }
+    if (column % bytes_per_line == 0) *p++ = '\n';
+    put_exact(p, *last);
+    p += element_size;
     return static_cast<std::size_t>(p - out);
 }
 
