@@ -80,8 +80,11 @@ TEST(LargeFile, EveryLinePastFourGibIsRight) {
     ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
     // A larger pipe means fewer wake-ups on each side; best effort.
     (void)fcntl(p[0], F_SETPIPE_SZ, 1 << 20);
+    // Standard input from /dev/null, since this process may have none.
+    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
     int error = 0;
-    const pid_t pid = start_tool({path.string()}, {0, p[1], 2}, nullptr, false, error);
+    const pid_t pid = start_tool({path.string()}, {null, p[1], 2}, nullptr, false, error);
+    close(null);
     close(p[1]);
     if (pid < 0) {
         close(p[0]);
