@@ -10,6 +10,10 @@
 
 #include "stream.hpp"
 
+// With a 32-bit off_t (a 32-bit build without _FILE_OFFSET_BITS=64) open()
+// fails on every file from 2 GiB on; no build may lose the define.
+static_assert(sizeof(off_t) == 8, "build with -D_FILE_OFFSET_BITS=64");
+
 namespace {
 
 enum exit_code : int {

@@ -7,22 +7,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "reference.hpp"
+#include "tool_command.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hexarray::testing::random_bytes;
 using hexarray::testing::reference_text;
+using hexarray::testing::shell_words;
+using hexarray::testing::start_program;
+using hexarray::testing::start_tool;
+using hexarray::testing::tool_streams;
+using hexarray::testing::why_tool_cannot_start;
 
 enum class out_kind { capture, dev_full, closed, broken_pipe, append_to_input, given_fd };
 
@@ -53,13 +60,16 @@ public:
     fs::path dir;
 
     void SetUp() override {
+        if (!why_tool_cannot_start().empty()) GTEST_SKIP() << why_tool_cannot_start();
         std::string tmpl = (fs::temp_directory_path() / "hexarray-cli-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         // Standard input holds text that must never show up in the output.
         spit(dir / "stdin", "standard input must not be read");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
 
     // Runs hexarray in `dir` with the given arguments and output set-up.
     run_result run(const run_options& opt) const {
@@ -67,47 +77,32 @@ public:
         const fs::path err_path = dir / "stderr";
         int out_fd = -1;
         switch (opt.out) {
-            case out_kind::capture: out_fd = open(out_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); break;
-            case out_kind::append_to_input: out_fd = open(out_path.c_str(), O_WRONLY | O_APPEND); break;
-            case out_kind::dev_full: out_fd = open("/dev/full", O_WRONLY); break;
+            case out_kind::capture:
+                out_fd = open(out_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                break;
+            case out_kind::append_to_input: out_fd = open(out_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); break;
+            case out_kind::dev_full: out_fd = open("/dev/full", O_WRONLY | O_CLOEXEC); break;
             case out_kind::closed: break;
-            case out_kind::given_fd: out_fd = dup(opt.fd); break;
+            case out_kind::given_fd: out_fd = fcntl(opt.fd, F_DUPFD_CLOEXEC, 0); break;
             case out_kind::broken_pipe: {
                 int p[2];
-                if (pipe(p) != 0) return {};
+                if (pipe2(p, O_CLOEXEC) != 0) return {};
                 close(p[0]);
                 out_fd = p[1];
                 break;
             }
         }
-        const int err_fd = open(err_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-        const int in_fd = open((dir / "stdin").c_str(), O_RDONLY);
+        const int err_fd = open(err_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int in_fd = open((dir / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
 
-        std::vector<std::string> argv_s{HEXARRAY_BINARY};
-        argv_s.insert(argv_s.end(), opt.args.begin(), opt.args.end());
-        std::vector<char*> argv;
-        argv.reserve(argv_s.size() + 1);
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(120);
-            (void)signal(SIGPIPE, opt.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-            dup2(in_fd, 0);
-            dup2(err_fd, 2);
-            if (out_fd >= 0)
-                dup2(out_fd, 1);
-            else
-                close(1);
-            execv(argv[0], argv.data());
-            _exit(121);
-        }
+        int error = 0;
+        const pid_t pid = start_tool(opt.args, {in_fd, out_fd, err_fd}, dir.c_str(), opt.ignore_sigpipe, error);
+        if (pid < 0) ADD_FAILURE() << "cannot start the tool: " << std::strerror(error);
         if (out_fd >= 0) close(out_fd);
         close(err_fd);
         close(in_fd);
         int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
+        if (pid >= 0) waitpid(pid, &wstatus, 0);
 
         run_result r;
         if (WIFEXITED(wstatus))
@@ -197,13 +192,33 @@ TEST_F(Cli, BrokenPipeEndsTheProcessBySigpipe) {
     EXPECT_EQ(r.signal, SIGPIPE);
 }
 
+// A helper program that runs beside the tool: cat from the build machine,
+// since the tests start no threads (see start_program()).
+pid_t start_helper(const std::string& shell_command, const tool_streams& streams, const fs::path& dir) {
+    int error = 0;
+    const pid_t pid = start_program({"/bin/sh", "-c", shell_command}, streams, dir.c_str(), false, error);
+    if (pid < 0) ADD_FAILURE() << "cannot start /bin/sh: " << std::strerror(error);
+    return pid;
+}
+
+// Ends a helper, done or not, so a tool that never read or wrote leaves
+// none behind waiting.
+void stop_helper(pid_t pid) {
+    if (pid < 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 TEST_F(Cli, NamedPipeIsReadToItsEnd) {
     const fs::path fifo = dir / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    spit(dir / "data", some_bytes);
     // More than a pipe holds, so the reader must keep up with the writer.
-    std::thread writer([&] { spit(fifo, some_bytes); });
+    // The writer waits in open() for a reader, and is stopped once the tool
+    // has exited, whether or not it ever opened the pipe.
+    const pid_t writer = start_helper("exec cat data > fifo", {}, dir);
     const run_result r = run({{"fifo"}});
-    writer.join();
+    stop_helper(writer);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, reference_text(some_bytes));
 }
@@ -218,25 +233,26 @@ struct piped_run {
 
 piped_run run_into_pipe(const Cli& cli, const std::string& file, int size) {
     int p[2];
-    if (pipe(p) != 0) return {};
+    if (pipe2(p, O_CLOEXEC) != 0) return {};
     if (size != 0 && fcntl(p[1], F_SETPIPE_SZ, size) < 0) {
         close(p[0]);
         close(p[1]);
         return {};
     }
+    // The reader copies the pipe to a file as the tool writes.
+    const fs::path text_path = cli.dir / "piped";
+    const int text_fd = open(text_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t reader = start_helper("exec cat", {p[0], text_fd, 2}, cli.dir);
+    close(p[0]);
+    close(text_fd);
     piped_run r;
-    std::thread reader([&] {
-        char buf[65536];
-        ssize_t n;
-        while ((n = read(p[0], buf, sizeof buf)) > 0) r.text.append(buf, static_cast<std::size_t>(n));
-    });
     run_options opt{{file}, out_kind::given_fd};
     opt.fd = p[1];
     r.result = cli.run(opt);
     r.pipe_size = fcntl(p[1], F_GETPIPE_SZ);
     close(p[1]);
-    reader.join();
-    close(p[0]);
+    if (reader >= 0) waitpid(reader, nullptr, 0);
+    r.text = slurp(text_path);
     return r;
 }
 
@@ -264,6 +280,22 @@ TEST_F(Cli, FileThatGrowsIntoItsOwnOutputEnds) {
     const run_result r = run({{"f"}, out_kind::append_to_input});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(slurp(dir / "f"), some_bytes + reference_text(some_bytes));
+}
+
+// Meson's exe_wrapper reaches the tests as one string quoted by Python's
+// shlex; a word split wrongly would start the wrong program.
+TEST(ShellWords, SplitLikeAShell) {
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {"  qemu-aarch64 -L   /usr/aarch64-linux-gnu ", {"qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"}},
+        {"qemu-arm -L '/opt/arm root'", {"qemu-arm", "-L", "/opt/arm root"}},
+        {"'' a'b'\\\"c", {"", "ab\"c"}},
+        {"'it'\"'\"'s' \"a \\\"b\\\" $\"", {"it's", "a \"b\" $"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shell_words(c.line), c.words) << c.line;
 }
 
 }  // namespace
