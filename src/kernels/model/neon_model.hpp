@@ -49,8 +49,8 @@ struct neon_model {
 
     // zip1 / zip2 Vd.16b: the low or high eight bytes of a and c, interleaved,
     // a's first.
-    static v128 zip1(const v128& a, const v128& c) noexcept { return interleave(a, c, 0); }
-    static v128 zip2(const v128& a, const v128& c) noexcept { return interleave(a, c, 8); }
+    static v128 zip1(const v128& a, const v128& c) noexcept { return interleave_bytes(a, c, 0); }
+    static v128 zip2(const v128& a, const v128& c) noexcept { return interleave_bytes(a, c, 8); }
 
     // st3 {Vt.8h, Vt2.8h, Vt3.8h}: for each halfword lane i in turn, lane i of
     // the first, the second and the third register: 48 bytes.
@@ -60,16 +60,6 @@ struct neon_model {
         for (std::size_t i = 0; i < 8; ++i)
             for (std::size_t r = 0; r < 3; ++r)
                 for (std::size_t b = 0; b < 2; ++b) out[6 * i + 2 * r + b] = regs[r]->b[2 * i + b];
-    }
-
-private:
-    static v128 interleave(const v128& a, const v128& c, std::size_t from) noexcept {
-        v128 r;
-        for (std::size_t i = 0; i < 8; ++i) {
-            r.b[2 * i] = a.b[from + i];
-            r.b[2 * i + 1] = c.b[from + i];
-        }
-        return r;
     }
 };
 

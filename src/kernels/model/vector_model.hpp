@@ -17,6 +17,17 @@ struct vec {
     std::array<std::uint8_t, N> b;
 };
 
+// Eight bytes of a and of c from byte `from` on, interleaved a first: both
+// x86's punpck[lh]bw and Arm's zip1/zip2 are this.
+inline vec<16> interleave_bytes(const vec<16>& a, const vec<16>& c, std::size_t from) noexcept {
+    vec<16> r;
+    for (std::size_t i = 0; i < 8; ++i) {
+        r.b[2 * i] = a.b[from + i];
+        r.b[2 * i + 1] = c.b[from + i];
+    }
+    return r;
+}
+
 struct vector_model {
     using v128 = vec<16>;
     using v256 = vec<32>;
@@ -84,8 +95,8 @@ struct vector_model {
     }
 
     // punpcklbw / punpckhbw: the low or high eight bytes of a and c, interleaved.
-    static v128 unpacklo_epi8(const v128& a, const v128& c) noexcept { return interleave(a, c, 0); }
-    static v128 unpackhi_epi8(const v128& a, const v128& c) noexcept { return interleave(a, c, 8); }
+    static v128 unpacklo_epi8(const v128& a, const v128& c) noexcept { return interleave_bytes(a, c, 0); }
+    static v128 unpackhi_epi8(const v128& a, const v128& c) noexcept { return interleave_bytes(a, c, 8); }
 
     // vbroadcasti128: both lanes hold a.
     static v256 broadcastsi128_si256(const v128& a) noexcept { return set_m128i(a, a); }
@@ -105,16 +116,6 @@ struct vector_model {
         for (std::size_t i = 0; i < 64; ++i) {
             const std::size_t from = idx.b[i] & 0x7f;
             r.b[i] = ((k >> i) & 1) == 0 ? idx.b[i] : from < 64 ? a.b[from] : c.b[from - 64];
-        }
-        return r;
-    }
-
-private:
-    static v128 interleave(const v128& a, const v128& c, std::size_t from) noexcept {
-        v128 r;
-        for (std::size_t i = 0; i < 8; ++i) {
-            r.b[2 * i] = a.b[from + i];
-            r.b[2 * i + 1] = c.b[from + i];
         }
         return r;
     }
