@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -151,6 +152,10 @@ TEST(LargeFile, EveryLinePastFourGibIsRight) {
     waitpid(pid, &wstatus, 0);
     fs::remove(path);
 
+    // For the log: what was checked, so a run under an emulator shows it read past 4 GiB.
+    std::printf("%llu bytes of text in %llu lines for %llu input bytes, %llu lines differing\n",
+                static_cast<unsigned long long>(total), static_cast<unsigned long long>(line),
+                static_cast<unsigned long long>(file_size), static_cast<unsigned long long>(bad_lines));
     EXPECT_EQ(bad_lines, 0u);
     EXPECT_EQ(line, lines);
     EXPECT_EQ(total, 6 * file_size + lines);
