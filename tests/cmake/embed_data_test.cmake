@@ -7,16 +7,8 @@
 # one call at a time and checks each message.
 cmake_minimum_required(VERSION 3.25)
 
-file(REMOVE_RECURSE "${WORK}")
-set(src "${WORK}/src")
-set(bin "${WORK}/build")
+include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
 file(MAKE_DIRECTORY "${src}/assets")
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(rc "${rc}" PARENT_SCOPE)
-  set(out "${out}${err}" PARENT_SCOPE)
-endfunction()
 
 function(must)
   run(${ARGN})
@@ -26,15 +18,6 @@ function(must)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
-# Looks for `text` in the output, with CMake's line wrapping undone.
-function(expect_in text)
-  string(REGEX REPLACE "[ \n]+" " " flat "${out}")
-  string(FIND "${flat}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "expected \"${text}\" in:\n${out}")
-  endif()
-endfunction()
-
 # Random bytes, so that no fixed pattern can hide a fault.
 function(random_file path size)
   execute_process(COMMAND head -c ${size} /dev/urandom OUTPUT_FILE "${path}" RESULT_VARIABLE rc)
@@ -42,12 +25,6 @@ function(random_file path size)
     message(FATAL_ERROR "could not write ${path}")
   endif()
 endfunction()
-
-# How the tool comes in when it is not built in the same tree: as the
-# package's imported target does.
-set(imported "add_executable(hexarray::hexarray IMPORTED)
-set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${HEXARRAY}\")
-include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")")
 
 # The assets every build row embeds: the file, its symbol, and its length.
 set(assets
