@@ -9,6 +9,9 @@
 # one build cannot be silently ignored by the other.
 
 set(HEXARRAY_KERNEL_SETS "")
+# CMake does not see what file(STRINGS) reads: an edit of the file must
+# configure the build again, or the build keeps the old flags and sources.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../common-build.txt")
 # Each record's key, then the variable it goes into.
 set(hexarray_common_keys
   standard HEXARRAY_STANDARD define HEXARRAY_DEFINES warnings HEXARRAY_WARNINGS

@@ -2,24 +2,26 @@
 # a unit of its own for each file, and hexarray_embed(), the element list for
 # an initializer of one's own. Both run hexarray at build time.
 
-# The templates of hexarray_embed_data()'s header and unit: beside this file
-# in hexarray's source tree, and where the installed package's config names
-# them (the data directory that Meson and Make users take them from too).
-if(DEFINED HEXARRAY_HEADER_TEMPLATE AND DEFINED HEXARRAY_SOURCE_TEMPLATE)
-  set_property(GLOBAL PROPERTY HEXARRAY_TEMPLATES "${HEXARRAY_HEADER_TEMPLATE}" "${HEXARRAY_SOURCE_TEMPLATE}")
+# What every build system that embeds with hexarray shares, in embed/ of
+# hexarray's source tree and where the installed package's config names them
+# (the data directory that Meson and Make users take them from too): the
+# templates of hexarray_embed_data()'s header and unit, and the scripts that
+# write a file's text and its asset header at build time.
+if(DEFINED HEXARRAY_HEADER_TEMPLATE AND DEFINED HEXARRAY_SOURCE_TEMPLATE AND DEFINED HEXARRAY_EMBED_INC
+   AND DEFINED HEXARRAY_EMBED_ASSET)
+  set_property(GLOBAL PROPERTY HEXARRAY_SHARED_FILES "${HEXARRAY_HEADER_TEMPLATE}" "${HEXARRAY_SOURCE_TEMPLATE}"
+                                                     "${HEXARRAY_EMBED_INC}" "${HEXARRAY_EMBED_ASSET}")
 else()
-  set_property(GLOBAL PROPERTY HEXARRAY_TEMPLATES "${CMAKE_CURRENT_LIST_DIR}/hexarray_embed_data.h.in"
-                                                  "${CMAKE_CURRENT_LIST_DIR}/hexarray_embed_data.c.in")
+  cmake_path(SET hexarray_shared NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../embed")
+  set_property(GLOBAL PROPERTY HEXARRAY_SHARED_FILES
+    "${hexarray_shared}/hexarray_embed_data.h.in" "${hexarray_shared}/hexarray_embed_data.c.in"
+    "${hexarray_shared}/hexarray-embed-inc" "${hexarray_shared}/hexarray-embed-asset")
+  unset(hexarray_shared)
 endif()
 
-# The text of one input, made at build time once per directory however many
-# targets there embed it: <binary dir>/hexarray_embed/<key of input>/<name>.
-# It comes from a custom target of its own, which each embedding target
-# depends on: a custom command listed as a source of several targets could
-# run twice at once, and a target in another directory could not see it.
-# Sets <out_dir> to the directory to include it from, <out_output> to its
-# path and <out_step> to that target.
-function(_hexarray_embed_text caller input name out_dir out_output out_step)
+# The directory of one input's build products, made once per directory
+# however many targets there embed it: <binary dir>/hexarray_embed/<key>/.
+function(_hexarray_input_dir caller input out_dir)
   string(MD5 key "${input}")
   string(SUBSTRING "${key}" 0 16 key)
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_embed/${key}")
@@ -28,29 +30,67 @@ function(_hexarray_embed_text caller input name out_dir out_output out_step)
     message(FATAL_ERROR "${caller}: the build directory '${dir}' holds a '${refused}', "
                         "which CMake allows in no generated file's path")
   endif()
+  set(${out_dir} "${dir}" PARENT_SCOPE)
+endfunction()
+
+# One build product of an input, <input dir>/<name>, from a custom target of
+# its own, which each embedding target depends on: a custom command listed
+# as a source of several targets could run twice at once, and a target in
+# another directory could not see it. `script` is one of the shared scripts,
+# run with `tool` (when not empty), the input and the output. Sets
+# <out_output> to the product's path and <out_step> to that target.
+function(_hexarray_input_step caller input name script tool comment out_output out_step)
+  _hexarray_input_dir("${caller}" "${input}" dir)
   set(output "${dir}/${name}")
   string(MD5 step "${output}")
   string(SUBSTRING "${step}" 0 16 step)
-  set(step "hexarray_text_${step}")
+  set(step "hexarray_step_${step}")
   if(NOT TARGET "${step}")
-    set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/hexarrayEmbedRun.cmake")
     cmake_path(RELATIVE_PATH input BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE shown)
+    set(depends "${input}" "${script}")
+    set(args "")
+    if(tool)
+      # The tool's target, and its file, which an imported tool has no
+      # target to build.
+      list(APPEND depends hexarray::hexarray "$<TARGET_FILE:hexarray::hexarray>")
+      set(args "$<TARGET_FILE:hexarray::hexarray>")
+    endif()
     add_custom_command(
       OUTPUT "${output}"
-      COMMAND "${CMAKE_COMMAND}" "-DHEXARRAY=$<TARGET_FILE:hexarray::hexarray>" "-DINPUT=${input}"
-              "-DOUTPUT=${output}" -P "${script}"
-      DEPENDS "${input}" hexarray::hexarray "$<TARGET_FILE:hexarray::hexarray>" "${script}"
-      COMMENT "Embedding ${shown}"
+      COMMAND sh "${script}" ${args} "${input}" "${output}"
+      DEPENDS ${depends}
+      COMMENT "${comment} ${shown}"
       VERBATIM)
     add_custom_target("${step}" DEPENDS "${output}")
     # A hexarray built for the build machine in a cross build comes from a
     # step of its own, which must come first.
     get_property(built_by TARGET hexarray::hexarray PROPERTY HEXARRAY_BUILT_BY)
-    if(built_by)
+    if(tool AND built_by)
       add_dependencies("${step}" "${built_by}")
     endif()
   endif()
+  set(${out_output} "${output}" PARENT_SCOPE)
+  set(${out_step} "${step}" PARENT_SCOPE)
+endfunction()
+
+# The text of one input, <input dir>/<name>, made by hexarray. Sets
+# <out_dir> to the directory to include it from as well.
+function(_hexarray_embed_text caller input name out_dir out_output out_step)
+  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
+  list(GET shared 2 script)
+  _hexarray_input_step("${caller}" "${input}" "${name}" "${script}" ON "Embedding" output step)
+  cmake_path(GET output PARENT_PATH dir)
   set(${out_dir} "${dir}" PARENT_SCOPE)
+  set(${out_output} "${output}" PARENT_SCOPE)
+  set(${out_step} "${step}" PARENT_SCOPE)
+endfunction()
+
+# The asset header of one input, <input dir>/asset.h: its SHA-256 and its
+# path, for hexarray_embed_data()'s units.
+function(_hexarray_embed_asset caller input out_output out_step)
+  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
+  list(GET shared 3 script)
+  _hexarray_input_step("${caller}" "${input}" asset.h "${script}" OFF "Hashing" output step)
   set(${out_output} "${output}" PARENT_SCOPE)
   set(${out_step} "${step}" PARENT_SCOPE)
 endfunction()
@@ -128,10 +168,90 @@ function(hexarray_embed target)
   set_property(TARGET "${target}" PROPERTY HEXARRAY_EMBED_INPUTS "${taken_from}")
 endfunction()
 
-option(HEXARRAY_USE_EMBED_DIRECTIVE
-  "hexarray_embed_data(): compile each file with #embed where the compiler has it, else with hexarray's text" ON)
+set(HEXARRAY_EMBED_MODE AUTO CACHE STRING
+  "hexarray_embed_data(): AUTO, the fastest way the compiler has (the assembler's include, #embed, hexarray's text), or TEXT, hexarray's text always")
+set_property(CACHE HEXARRAY_EMBED_MODE PROPERTY STRINGS AUTO TEXT)
+option(HEXARRAY_USE_EMBED_DIRECTIVE "hexarray_embed_data(): OFF takes hexarray's text always, as HEXARRAY_EMBED_MODE=TEXT does" ON)
 
-# hexarray_embed_data(<target> <file>... [SYMBOL <name>] [ALIGN <bytes>] [SECTION <name>])
+# The compiles of `lang` in `target` go through a distributed compiler
+# (distcc, icecream) when its launcher, or the compiler itself, is one, or
+# ccache hands them to one: those compile on machines that have none of the
+# project's files, where neither the assembler nor #embed finds the file.
+# Sets <out> to the program found, or to nothing.
+function(_hexarray_distributed lang target out)
+  set(words ${CMAKE_${lang}_COMPILER_LAUNCHER} "${CMAKE_${lang}_COMPILER}")
+  get_property(launcher TARGET "${target}" PROPERTY ${lang}_COMPILER_LAUNCHER)
+  separate_arguments(arg1 UNIX_COMMAND "${CMAKE_${lang}_COMPILER_ARG1}")
+  separate_arguments(prefix UNIX_COMMAND "$ENV{CCACHE_PREFIX}")
+  list(APPEND words ${launcher} ${arg1} ${prefix})
+  foreach(word IN LISTS words)
+    if(IS_ABSOLUTE "${word}" AND EXISTS "${word}")
+      file(REAL_PATH "${word}" word)
+    endif()
+    cmake_path(GET word FILENAME name)
+    if(name MATCHES "^(distcc|icecc)$")
+      set(${out} "${name}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# Whether the compiler of `lang` builds a unit on the assembler's include:
+# gcc and clang for an ELF target, as the unit itself asks, and whose
+# assembler takes the unit (a compiler may say it is GNU and not be). Found
+# once by compiling a unit with no text to fall back on, and kept while the
+# compiler and its flags stay the same. Sets <out> to TRUE or FALSE.
+function(_hexarray_compiles_asm lang out)
+  set(key "${CMAKE_${lang}_COMPILER};${CMAKE_${lang}_COMPILER_VERSION};${CMAKE_${lang}_FLAGS}")
+  if(DEFINED HEXARRAY_ASM_PROBE_${lang} AND HEXARRAY_ASM_PROBE_KEY_${lang} STREQUAL key)
+    set(${out} ${HEXARRAY_ASM_PROBE_${lang}} PARENT_SCOPE)
+    return()
+  endif()
+  set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/hexarray_asm_probe_${lang}")
+  file(REMOVE_RECURSE "${dir}")
+  file(MAKE_DIRECTORY "${dir}")
+  # Bytes on both sides of 0x80, which some compilers read as negative.
+  string(ASCII 1 127 128 255 bytes)
+  file(WRITE "${dir}/probe.bin" "${bytes}")
+  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
+  list(GET shared 0 header_template)
+  list(GET shared 1 source_template)
+  list(GET shared 3 asset_script)
+  execute_process(COMMAND sh "${asset_script}" "${dir}/probe.bin" "${dir}/asset.h" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "hexarray_embed_data: ${err}")
+  endif()
+  set(HEXARRAY_SYMBOL hexarray_probe)
+  set(HEXARRAY_ASSET asset.h)
+  set(HEXARRAY_INC no-text-here.inc)
+  set(HEXARRAY_USE_ASM 1)
+  set(HEXARRAY_USE_EMBED 0)
+  set(HEXARRAY_EXPORT 0)
+  set(HEXARRAY_ALIGN 16)
+  set(HEXARRAY_SECTION .rodata.hexarray_probe)
+  if(lang STREQUAL "C")
+    set(unit "${dir}/probe.c")
+  else()
+    set(unit "${dir}/probe.cpp")
+  endif()
+  configure_file("${header_template}" "${dir}/hexarray_probe.h" @ONLY)
+  configure_file("${source_template}" "${unit}" @ONLY)
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+  try_compile(works "${dir}/build" SOURCES "${unit}" CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${dir}"
+              COMPILE_DEFINITIONS -fno-lto OUTPUT_VARIABLE log)
+  if(works)
+    message(STATUS "hexarray_embed_data: the ${lang} compiler takes the assembler's include")
+  else()
+    message(STATUS "hexarray_embed_data: the ${lang} compiler has no assembler's include; "
+                   "units take #embed where it has that, else hexarray's text")
+  endif()
+  set(HEXARRAY_ASM_PROBE_${lang} ${works} CACHE INTERNAL "")
+  set(HEXARRAY_ASM_PROBE_KEY_${lang} "${key}" CACHE INTERNAL "")
+  set(${out} ${works} PARENT_SCOPE)
+endfunction()
+
+# hexarray_embed_data(<target> <file>... [SYMBOL <name>] [ALIGN <bytes>] [SECTION <name>] [EXPORT])
 #
 # For each file, generates a header <symbol>.h on <target>'s include path,
 #
@@ -141,11 +261,17 @@ option(HEXARRAY_USE_EMBED_DIRECTIVE
 # and a source that defines both with C linkage, compiled as a unit of its
 # own (C where the project has C, else C++): editing another source compiles
 # no file's data again, and a changed file compiles its own unit alone. The
-# symbol is the file name with each character outside [A-Za-z0-9_] made _
-# and a _ ahead of a leading digit, or SYMBOL with a single file. ALIGN and
-# SECTION place the array, with gcc and clang.
+# unit takes the file through the assembler's include where the compiler is
+# gcc or clang for ELF, else through #embed where the compiler has it, else
+# through hexarray's text; it carries the file's SHA-256, so no compiler
+# cache can give back old bytes. The symbol is the file name with each
+# character outside [A-Za-z0-9_] made _ and a _ ahead of a leading digit, or
+# SYMBOL with a single file. ALIGN and SECTION place the array, with gcc and
+# clang. The symbols are hidden from the dynamic linker, so each shared
+# library and program reads its own files; EXPORT makes them visible, for a
+# shared library that hands its files to its users.
 function(hexarray_embed_data target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SYMBOL;ALIGN;SECTION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "EXPORT" "SYMBOL;ALIGN;SECTION" "")
   set(files ${arg_UNPARSED_ARGUMENTS})
   set(me "hexarray_embed_data(${target})")
   _hexarray_check_call(hexarray_embed_data "${target}" SYMBOL ${files})
@@ -161,13 +287,17 @@ function(hexarray_embed_data target)
     message(FATAL_ERROR "${me}: the project has neither C nor C++ enabled; add one to its LANGUAGES")
   endif()
 
-  set(attributes "")
+  set(gnu FALSE)
+  if(CMAKE_${lang}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang|IntelLLVM|ARMClang)$")
+    set(gnu TRUE)
+  endif()
   foreach(option ALIGN SECTION)
-    if(DEFINED arg_${option} AND NOT CMAKE_${lang}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang|IntelLLVM)$")
+    if(DEFINED arg_${option} AND NOT gnu)
       message(FATAL_ERROR "${me}: ${option} needs a GNU-compatible compiler (gcc, clang); "
                           "the ${lang} compiler here is '${CMAKE_${lang}_COMPILER_ID}'")
     endif()
   endforeach()
+  set(align 16)
   if(DEFINED arg_ALIGN)
     # gcc allows no more than 2^28 in an ELF object; nine digits at most
     # also keep the arithmetic from overflowing.
@@ -181,17 +311,41 @@ function(hexarray_embed_data target)
     if(NOT power EQUAL 0)
       message(FATAL_ERROR "${me}: ALIGN '${arg_ALIGN}' is no power of two from 1 to 268435456")
     endif()
-    list(APPEND attributes "aligned(${arg_ALIGN})")
+    set(align "${arg_ALIGN}")
   endif()
-  if(DEFINED arg_SECTION)
-    if(NOT arg_SECTION MATCHES "^[A-Za-z0-9_.$,-]+$")
-      message(FATAL_ERROR "${me}: SECTION '${arg_SECTION}' may hold only letters, digits and _ . $ , -")
+  if(DEFINED arg_SECTION AND NOT arg_SECTION MATCHES "^[A-Za-z0-9_.$,-]+$")
+    message(FATAL_ERROR "${me}: SECTION '${arg_SECTION}' may hold only letters, digits and _ . $ , -")
+  endif()
+
+  # The path each unit takes: the assembler's include and #embed unless the
+  # user asks for the text, and the assembler's include only where the
+  # compiles run here and the compiler takes it. Where it does, no unit can
+  # fall to the text, which is then never made.
+  set(use_asm 0)
+  set(use_embed 0)
+  if(HEXARRAY_EMBED_MODE STREQUAL "AUTO" AND HEXARRAY_USE_EMBED_DIRECTIVE)
+    set(use_embed 1)
+    _hexarray_distributed(${lang} "${target}" distributed)
+    if(distributed)
+      get_property(said GLOBAL PROPERTY HEXARRAY_SAID_DISTRIBUTED)
+      if(NOT said)
+        message(STATUS "hexarray_embed_data: ${lang} compiles go through ${distributed}, which may run them where "
+                       "the files are not; the units take hexarray's text")
+        set_property(GLOBAL PROPERTY HEXARRAY_SAID_DISTRIBUTED TRUE)
+      endif()
+      set(use_embed 0)
+    elseif(gnu)
+      _hexarray_compiles_asm(${lang} works)
+      if(works)
+        set(use_asm 1)
+      endif()
     endif()
-    list(APPEND attributes "section(\"${arg_SECTION}\")")
+  elseif(NOT HEXARRAY_EMBED_MODE MATCHES "^(AUTO|TEXT)$")
+    message(FATAL_ERROR "${me}: HEXARRAY_EMBED_MODE is '${HEXARRAY_EMBED_MODE}', not AUTO or TEXT")
   endif()
-  if(attributes)
-    list(JOIN attributes ", " attributes)
-    set(attributes "__attribute__((${attributes}))")
+  set(export 0)
+  if(arg_EXPORT)
+    set(export 1)
   endif()
 
   # The words C (C89 to C23) and C++ (to C++23) keep for themselves, which no
@@ -207,9 +361,9 @@ function(hexarray_embed_data target)
       new noexcept not not_eq operator or or_eq private protected public reinterpret_cast requires static_cast
       template this throw try typeid typename using virtual wchar_t xor xor_eq)
   set(unit_dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_embed_data/${target}")
-  get_property(templates GLOBAL PROPERTY HEXARRAY_TEMPLATES)
-  list(GET templates 0 header_template)
-  list(GET templates 1 source_template)
+  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
+  list(GET shared 0 header_template)
+  list(GET shared 1 source_template)
   get_property(taken TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_SYMBOLS)
   get_property(taken_from TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_INPUTS)
   foreach(file IN LISTS files)
@@ -246,33 +400,47 @@ function(hexarray_embed_data target)
     list(APPEND taken "${symbol}" "${symbol}_size")
     list(APPEND taken_from "${input}" "${input}")
 
-    # The text is named after the file, with only characters that any
-    # header name and CMake's generated files allow.
-    string(REGEX REPLACE "[^A-Za-z0-9_.+-]" "_" text_name "${file_name}")
-    _hexarray_embed_text("${me}" "${input}" "${text_name}.inc" text_dir text step)
-    cmake_path(RELATIVE_PATH text BASE_DIRECTORY "${unit_dir}" OUTPUT_VARIABLE HEXARRAY_INC)
-
-    # #embed names the file between the quotes of a header name, which can
-    # hold no quote or newline, and where a backslash is no escape: such a
-    # path takes the text, which holds the same bytes.
-    set(HEXARRAY_USE_EMBED 0)
-    if(HEXARRAY_USE_EMBED_DIRECTIVE AND NOT input MATCHES "[\"\\\n]")
-      set(HEXARRAY_USE_EMBED 1)
+    _hexarray_embed_asset("${me}" "${input}" asset asset_step)
+    cmake_path(RELATIVE_PATH asset BASE_DIRECTORY "${unit_dir}" OUTPUT_VARIABLE HEXARRAY_ASSET)
+    set(depends "${asset}")
+    add_dependencies("${target}" "${asset_step}")
+    set(HEXARRAY_INC "")
+    if(NOT use_asm)
+      # The text is named after the file, with only characters that any
+      # header name and CMake's generated files allow.
+      string(REGEX REPLACE "[^A-Za-z0-9_.+-]" "_" text_name "${file_name}")
+      _hexarray_embed_text("${me}" "${input}" "${text_name}.inc" text_dir text text_step)
+      cmake_path(RELATIVE_PATH text BASE_DIRECTORY "${unit_dir}" OUTPUT_VARIABLE HEXARRAY_INC)
+      list(APPEND depends "${text}")
+      add_dependencies("${target}" "${text_step}")
     endif()
-    set(HEXARRAY_EMBED_FILE "${input}")
+
     set(HEXARRAY_SYMBOL "${symbol}")
-    set(HEXARRAY_GUARD "HEXARRAY_EMBED_DATA_${symbol}_H")
-    set(HEXARRAY_ATTRIBUTES "${attributes}")
+    set(HEXARRAY_USE_ASM ${use_asm})
+    set(HEXARRAY_USE_EMBED ${use_embed})
+    set(HEXARRAY_EXPORT ${export})
+    set(HEXARRAY_ALIGN ${align})
+    if(DEFINED arg_SECTION)
+      set(HEXARRAY_SECTION "${arg_SECTION}")
+    else()
+      set(HEXARRAY_SECTION ".rodata.${symbol}")
+    endif()
     configure_file("${header_template}" "${unit_dir}/${symbol}.h" @ONLY)
     set(unit "${unit_dir}/${symbol}.${extension}")
     configure_file("${source_template}" "${unit}" @ONLY)
 
     target_sources("${target}" PRIVATE "${unit}")
-    # The compiler's list of what a unit read may leave out the file that
-    # #embed read, so the unit depends on it here; the text is made first.
-    set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" APPEND PROPERTY OBJECT_DEPENDS "${input}")
+    # The asset header changes with the file's bytes, and the unit is
+    # compiled again then, also where the compiler reports no dependencies
+    # (SDCC). Under LTO the assembler would run at link time, in another
+    # directory, and read the file again; the unit is data alone, which LTO
+    # has nothing to gain from. A generated unit is no one's to lint.
+    set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" APPEND PROPERTY OBJECT_DEPENDS ${depends})
     set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
-    add_dependencies("${target}" "${step}")
+    set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" PROPERTY SKIP_LINTING ON)
+    if(gnu)
+      set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" APPEND PROPERTY COMPILE_OPTIONS -fno-lto)
+    endif()
   endforeach()
 
   set_property(TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_SYMBOLS "${taken}")
