@@ -1,10 +1,31 @@
-# Drives hexarray_embed_data() in small generated projects, as a user's build would.
-#   cmake -DMODE=<c89|c_embed|c_text|cxx|sdcc|refusals> -DSOURCE_DIR=<hexarray source>
-#         -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen> -P embed_data_test.cmake
-# c89, c_embed, c_text and cxx build one project and check every asset's
-# bytes, size and trailing 0, ALIGN, SECTION, calls from another directory,
-# and what a rebuild compiles; sdcc builds it for a Z80; refusals configures
-# one call at a time and checks each message.
+# Drives hexarray_embed_data() in small generated projects, as a user's build
+# would, one row of a table for one compiler:
+#   cmake -DROW=<row> [-DCOMPILER=<path>] -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool>
+#         -DWORK=<scratch dir> -DGENERATOR=<gen> -P embed_data_test.cmake
+# Rows that build a program check every asset's bytes, size and trailing 0,
+# and which path each unit took (the assembler's include, #embed, or
+# hexarray's text) against what the compiler can do, found here on its own:
+#   build     the assets, ALIGN, SECTION, calls from another directory, and
+#             what a rebuild compiles; COMPILER may be a cross compiler
+#             (<triplet>-gcc), whose program runs under qemu-user
+#   text      the same with HEXARRAY_EMBED_MODE=TEXT, and with
+#             HEXARRAY_USE_EMBED_DIRECTIVE=OFF
+#   asan      under AddressSanitizer: #embed where the compiler has it, so
+#             that a read past an asset is caught
+#   strict    every C or C++ standard the compiler knows, its strictest
+#             warnings as errors, on each path
+#   lto       LTO from the flags, from INTERPROCEDURAL_OPTIMIZATION, and
+#             with unused sections dropped, PIE and not
+#   ccache    through ccache in each of its modes: an asset changed, then
+#             changed back
+#   distcc    through distcc to a helper that has none of the project's files
+#   plugins   two shared libraries embedding files of one name, and one that
+#             exports its file to a program that is no PIE
+#   firmware  arm-none-eabi-gcc for a Cortex-M, the bytes read back from the ELF
+#   sdcc      a Z80 firmware
+#   layout    a library of assets and its users, a C and C++ project, unity builds
+#   refusals  each call refused at configure time, with its message
+# A row skips, saying why, where the machine lacks what it needs.
 cmake_minimum_required(VERSION 3.25)
 
 include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
@@ -18,6 +39,12 @@ function(must)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
+function(skip why)
+  message("skipped: ${why}")
+  # CTest sees the word; the script ends here without an error.
+  set(skipped TRUE PARENT_SCOPE)
+endfunction()
+
 # Random bytes, so that no fixed pattern can hide a fault.
 function(random_file path size)
   execute_process(COMMAND head -c ${size} /dev/urandom OUTPUT_FILE "${path}" RESULT_VARIABLE rc)
@@ -26,7 +53,115 @@ function(random_file path size)
   endif()
 endfunction()
 
-# The assets every build row embeds: the file, its symbol, and its length.
+# What the compiler is, found by asking it: lang (C or CXX), family (gcc,
+# clang, tcc or other), elf, clang_major, and has_embed, whether its #embed
+# reads a file of bytes of 0x80 and more into an unsigned char array.
+macro(compiler_facts compiler)
+  get_filename_component(compiler_name "${compiler}" NAME)
+  if(compiler_name MATCHES "\\+\\+")
+    set(lang CXX)
+    set(x c++)
+  else()
+    set(lang C)
+    set(x c)
+  endif()
+  execute_process(COMMAND "${compiler}" -dM -E -x ${x} /dev/null OUTPUT_VARIABLE macros ERROR_QUIET)
+  set(family other)
+  if(macros MATCHES "#define __TINYC__ ")
+    set(family tcc)
+  elseif(macros MATCHES "#define __clang__ ")
+    set(family clang)
+  elseif(macros MATCHES "#define __GNUC__ ")
+    set(family gcc)
+  endif()
+  set(elf FALSE)
+  if(macros MATCHES "#define __ELF__ ")
+    set(elf TRUE)
+  endif()
+  set(clang_major 0)
+  if(macros MATCHES "#define __clang_major__ ([0-9]+)")
+    set(clang_major ${CMAKE_MATCH_1})
+  endif()
+  set(has_embed FALSE)
+  if(family MATCHES "gcc|clang")
+    # Every byte value but 0, a high one first, and enough of them: clang++ 19
+    # takes a short #embed of high bytes, and refuses a long one that starts
+    # with one. (Not 0xff 0xfe, which clang takes for a byte order mark.)
+    file(MAKE_DIRECTORY "${WORK}/facts")
+    string(ASCII 255 bytes)
+    foreach(byte RANGE 1 254)
+      string(ASCII ${byte} c)
+      string(APPEND bytes "${c}")
+    endforeach()
+    string(REPEAT "${bytes}" 16 bytes)
+    file(WRITE "${WORK}/facts/bytes.bin" "${bytes}")
+    file(WRITE "${WORK}/facts/embed.${x}" "const unsigned char a[] = {\n#embed \"${WORK}/facts/bytes.bin\"\n};\n")
+    execute_process(COMMAND "${compiler}" -c "${WORK}/facts/embed.${x}" -o "${WORK}/facts/embed.o"
+                    RESULT_VARIABLE embed_rc OUTPUT_QUIET ERROR_QUIET)
+    if(embed_rc EQUAL 0)
+      set(has_embed TRUE)
+    endif()
+  endif()
+  if(lang STREQUAL "C")
+    set(main main.c)
+  else()
+    set(main main.cpp)
+  endif()
+endmacro()
+
+# Which path each unit of the build in `bin` took, by preprocessing it with
+# its own command: the assembler's include names .incbin, the text is an
+# included file of hexarray_embed/, and #embed leaves neither. Sets
+# <out_paths> to a list of <unit name>=<asm|embed|text>.
+function(unit_paths out_paths)
+  file(READ "${bin}/compile_commands.json" commands)
+  string(JSON count LENGTH "${commands}")
+  math(EXPR last "${count} - 1")
+  set(paths "")
+  foreach(i RANGE ${last})
+    string(JSON file GET "${commands}" ${i} file)
+    if(NOT file MATCHES "/hexarray_embed_data/")
+      continue()
+    endif()
+    string(JSON command GET "${commands}" ${i} command)
+    string(JSON directory GET "${commands}" ${i} directory)
+    string(REGEX REPLACE " -o [^ ]+" "" command "${command}")
+    string(REGEX REPLACE " -c( |$)" " -E " command "${command}")
+    execute_process(COMMAND sh -c "${command}" WORKING_DIRECTORY "${directory}" RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE text ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "could not preprocess ${file}: ${command}\n${err}")
+    endif()
+    cmake_path(GET file FILENAME name)
+    if(text MATCHES "\\.incbin")
+      list(APPEND paths "${name}=asm")
+    elseif(text MATCHES "/hexarray_embed/[0-9a-f]+/[^\"\n]*\\.inc\"")
+      list(APPEND paths "${name}=text")
+    else()
+      list(APPEND paths "${name}=embed")
+    endif()
+  endforeach()
+  if(NOT paths)
+    message(FATAL_ERROR "no unit of hexarray_embed_data() in ${bin}/compile_commands.json")
+  endif()
+  set(${out_paths} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# Every unit took `want`.
+function(expect_paths want)
+  unit_paths(paths)
+  foreach(entry IN LISTS paths)
+    if(NOT entry MATCHES "=${want}$")
+      message(FATAL_ERROR "want every unit on the ${want} path, they took: ${paths}")
+    endif()
+  endforeach()
+  message("every unit took the ${want} path: ${paths}")
+endfunction()
+
+# The assets that the build rows embed: the file, its symbol, and its length.
+# The symbols keep the case, put a _ ahead of a leading digit and make one _
+# of each character, whatever its continuation bytes (À ends in 0x80, ’ has
+# one in its middle).
 set(assets
   "empty.bin|empty_bin|0"
   "one.bin|one_bin|1"
@@ -34,23 +169,31 @@ set(assets
   "seventeen.bin|seventeen_bin|17"
   "big data.bin|big_data_bin|1048579"
   "8x8.bin|_8x8_bin|64"
+  "0.bin|_0_bin|3"
+  "Logo.PNG|Logo_PNG|7"
+  "xÀy.bin|x_y_bin|4"
+  "it’s.txt|it_s_txt|5"
   "say \"hi\".txt|say__hi__txt|12"
   "naïve café.bin|na_ve_caf__bin|5")
-file(WRITE "${src}/assets/empty.bin" "")
-file(WRITE "${src}/assets/say \"hi\".txt" "hi, \"quoted\"")
-foreach(row IN LISTS assets)
-  string(REPLACE "|" ";" row "${row}")
-  list(GET row 0 name)
-  list(GET row 2 size)
-  if(NOT EXISTS "${src}/assets/${name}")
-    random_file("${src}/assets/${name}" ${size})
-  endif()
-endforeach()
-# A text, aligned and in a section of its own where the compiler can.
-file(WRITE "${src}/assets/logo.txt" "Grüße, 0x80 and up\n")
+function(write_assets)
+  file(WRITE "${src}/assets/empty.bin" "")
+  file(WRITE "${src}/assets/say \"hi\".txt" "hi, \"quoted\"")
+  foreach(row IN LISTS assets)
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 name)
+    list(GET row 2 size)
+    if(NOT EXISTS "${src}/assets/${name}")
+      random_file("${src}/assets/${name}" ${size})
+    endif()
+  endforeach()
+  # A text, aligned and in a section of its own where the compiler can.
+  file(WRITE "${src}/assets/logo.txt" "Grüße, 0x80 and up\n")
+  file(WRITE "${src}/greeting.txt" "Hello from hexarray_embed()\n")
+endfunction()
 
-# The program writes each embedded array back to <dir>/<symbol>.out and
-# prints "<symbol> <size> <byte after the last>", then the ALIGN remainder.
+# The program writes each embedded array to <symbol>.out in the directory it
+# runs in and prints "<symbol> <size> <byte after the last>", then how far
+# logo is from a multiple of 4096.
 function(write_program path)
   set(includes "")
   set(table "")
@@ -58,34 +201,29 @@ function(write_program path)
     string(REPLACE "|" ";" row "${row}")
     list(GET row 1 symbol)
     string(APPEND includes "#include \"${symbol}.h\"\n")
-    string(APPEND table "    {\"${symbol}\", ${symbol}, &${symbol}_size},\n")
+    string(APPEND table "    {\"${symbol}\", \"${symbol}.out\", ${symbol}, &${symbol}_size},\n")
   endforeach()
-  string(APPEND includes "#include \"logo.h\"\n")
-  string(APPEND table "    {\"logo\", logo, &logo_size},\n")
   file(WRITE "${path}" "#include <stdio.h>
 #include <string.h>
-${includes}
+${includes}#include \"logo.h\"
 static const unsigned char greeting[] = {
 #include \"greeting.txt.inc\"
 };
 struct asset {
-    const char *symbol;
+    const char *symbol, *out;
     const unsigned char *data;
     const size_t *size;
 };
 static const struct asset assets[] = {
-${table}    {\"greeting\", greeting, 0}};
+${table}    {\"logo\", \"logo.out\", logo, &logo_size},
+    {\"greeting\", \"greeting.out\", greeting, 0}};
 
-int main(int argc, char **argv) {
+int main(void) {
     size_t i;
-    char path[4096];
     for (i = 0; i < sizeof assets / sizeof assets[0]; ++i) {
         const struct asset *a = &assets[i];
         size_t size = a->size ? *a->size : sizeof greeting;
-        FILE *out;
-        if (argc < 2 || strlen(argv[1]) + strlen(a->symbol) + 6 > sizeof path) return 2;
-        sprintf(path, \"%s/%s.out\", argv[1], a->symbol);
-        out = fopen(path, \"wb\");
+        FILE *out = fopen(a->out, \"wb\");
         if (!out || fwrite(a->data, 1, size, out) != size || fclose(out) != 0) return 3;
         printf(\"%s %lu %d\\n\", a->symbol, (unsigned long)size, a->size ? a->data[size] : 0);
     }
@@ -106,10 +244,16 @@ function(count_rebuilds)
   set(n_texts ${n_texts} PARENT_SCOPE)
 endfunction()
 
+# Runs the program in a directory of its own (through `run_with`, an
+# emulator, when set) and checks what it printed and wrote against the files.
 function(check_program)
+  file(REMOVE_RECURSE "${WORK}/out")
   file(MAKE_DIRECTORY "${WORK}/out")
-  must("${bin}/app" "${WORK}/out")
-  set(printed "${out}")
+  execute_process(COMMAND ${run_with} "${bin}/app" WORKING_DIRECTORY "${WORK}/out" RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE printed ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the program failed (${rc}):\n${printed}${err}")
+  endif()
   set(expected "${assets}" "logo.txt|logo|" "../greeting.txt|greeting|")
   foreach(row IN LISTS expected)
     string(REPLACE "|" ";" row "${row}")
@@ -125,74 +269,46 @@ function(check_program)
       message(FATAL_ERROR "${symbol} does not hold the bytes of ${name}")
     endif()
   endforeach()
-  if(NOT printed MATCHES "\nalign 0\n")
+  if(gnu AND NOT printed MATCHES "\nalign 0\n")
     message(FATAL_ERROR "logo is not aligned to 4096 bytes:\n${printed}")
   endif()
 endfunction()
 
-# Which way each unit took: on the text path the preprocessed unit names
-# hexarray's text; with #embed it never reads it.
-function(check_path compiler want_embed)
-  file(GLOB units "${bin}/assets/hexarray_embed_data/app/*.c*")
-  foreach(unit IN LISTS units)
-    must("${compiler}" -E -I "${bin}/assets/hexarray_embed_data/app" ${flags} "${unit}")
-    string(FIND "${out}" "/hexarray_embed/" text_at)
-    cmake_path(GET unit FILENAME name)
-    if(name STREQUAL "say__hi__txt.c" OR name STREQUAL "say__hi__txt.cpp")
-      set(embed_here FALSE) # a quote in the path: always the text
-    else()
-      set(embed_here ${want_embed})
-    endif()
-    if(embed_here AND NOT text_at EQUAL -1)
-      message(FATAL_ERROR "${name} read hexarray's text, where #embed was expected")
-    elseif(NOT embed_here AND text_at EQUAL -1)
-      message(FATAL_ERROR "${name} did not read hexarray's text")
-    endif()
-  endforeach()
+# The toolchain of a cross compiler <triplet>-gcc, with qemu-user for its
+# program; sets run_with, or skips.
+function(cross_toolchain compiler)
+  get_filename_component(compiler_name "${compiler}" NAME)
+  string(REGEX MATCH "^(([a-z0-9_]+)-linux-gnu[a-z]*)-" triplet "${compiler_name}")
+  set(triplet "${CMAKE_MATCH_1}")
+  set(arch "${CMAKE_MATCH_2}")
+  if(arch MATCHES "^i[3-6]86$")
+    set(arch i386)
+  endif()
+  find_program(qemu "qemu-${arch}" NO_CACHE)
+  if(NOT qemu OR NOT IS_DIRECTORY "/usr/${triplet}")
+    skip("this row needs qemu-${arch} and /usr/${triplet} to run what ${compiler_name} builds")
+    set(skipped TRUE PARENT_SCOPE)
+    return()
+  endif()
+  file(WRITE "${WORK}/toolchain.cmake" "set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${arch})
+set(CMAKE_${lang}_COMPILER \"${compiler}\")
+set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+")
+  set(run_with "${qemu}" -L "/usr/${triplet}" PARENT_SCOPE)
+  set(triplet "${triplet}" PARENT_SCOPE)
+  set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake" PARENT_SCOPE)
 endfunction()
 
-if(MODE MATCHES "^(c89|c_embed|c_text|cxx)$")
-  # One table row: language, compiler, flags, generator, and which path.
-  set(options "")
-  if(MODE STREQUAL "c89")
-    set(lang C)
-    set(compiler gcc)
-    set(flags -std=c89 -pedantic-errors -Wall -Wextra -Wundef -Werror)
-    set(generator Ninja)
-    set(want_embed FALSE)
-  elseif(MODE STREQUAL "c_embed")
-    set(lang C)
-    set(compiler clang-19)
-    set(flags -std=c11 -pedantic-errors -Wall -Wextra -Wundef -Werror)
-    set(generator "Unix Makefiles")
-    set(want_embed TRUE)
-  elseif(MODE STREQUAL "c_text")
-    set(lang C)
-    set(compiler clang-19)
-    set(flags -std=c99 -pedantic-errors -Wall -Wextra -Werror)
-    set(generator Ninja)
-    set(options -DHEXARRAY_USE_EMBED_DIRECTIVE=OFF)
-    set(want_embed FALSE)
-  else()
-    set(lang CXX)
-    set(compiler g++)
-    set(flags -std=c++17 -pedantic-errors -Wall -Wextra -Wundef -Werror)
-    set(generator "Unix Makefiles")
-    set(want_embed FALSE)
-  endif()
-  find_program(found NAMES "${compiler}" NO_CACHE)
-  if(NOT found)
-    message(FATAL_ERROR "skipped: this row needs ${compiler}, which is not installed")
-  endif()
-  if(lang STREQUAL "C")
-    set(main main.c)
-  else()
-    set(main main.cpp)
-  endif()
-
-  # The targets in the top directory, every call in assets/: a second
-  # target shares one asset, whose text is then made once.
-  file(WRITE "${src}/greeting.txt" "Hello from hexarray_embed()\n")
+# The build rows' project: the targets in the top directory, every call in
+# assets/, a second target that shares one asset, whose text is then made
+# once.
+function(write_build_project)
+  write_assets()
   write_program("${src}/${main}")
   string(REGEX REPLACE "^main" "other" other "${main}")
   file(WRITE "${src}/${other}" "#include \"seventeen_bin.h\"\nint main(void) { return (int)seventeen_bin_size - 17; }\n")
@@ -210,77 +326,697 @@ add_subdirectory(assets)
     string(REPLACE "\"" "\\\"" name "${name}")
     string(APPEND calls " \"${name}\"")
   endforeach()
+  set(placement "")
+  if(gnu)
+    set(placement " ALIGN 4096 SECTION .hexarray_test")
+  endif()
   file(WRITE "${src}/assets/CMakeLists.txt" "${calls})
-hexarray_embed_data(app logo.txt SYMBOL logo ALIGN 4096 SECTION .hexarray_test)
+hexarray_embed_data(app logo.txt SYMBOL logo${placement})
 hexarray_embed_data(other seventeen.bin)
 hexarray_embed(app ../greeting.txt)
 ")
-  list(JOIN flags " " flag_text)
-  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${generator}" -DCMAKE_BUILD_TYPE=Release
-       "-DCMAKE_${lang}_COMPILER=${found}" "-DCMAKE_${lang}_FLAGS=${flag_text}" ${options})
+endfunction()
+
+# Configures and builds `bin` with the row's compiler and flags; `ARGN` goes
+# to the configure.
+function(configure_and_build)
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
+       -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "-DCMAKE_${lang}_COMPILER=${COMPILER}" "-DCMAKE_${lang}_FLAGS=${flags}"
+       ${toolchain} ${ARGN})
   must("${CMAKE_COMMAND}" --build "${bin}" -j 4)
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+if(DEFINED COMPILER)
+  if(NOT EXISTS "${COMPILER}")
+    message(FATAL_ERROR "skipped: this row needs ${COMPILER}, which is not installed")
+  endif()
+  compiler_facts("${COMPILER}")
+  set(gnu FALSE)
+  if(family MATCHES "gcc|clang")
+    set(gnu TRUE)
+  endif()
+  # The path a unit takes with this compiler where nothing asks otherwise.
+  if(gnu AND elf)
+    set(fastest asm)
+  else()
+    set(fastest text)
+  endif()
+endif()
+set(run_with "")
+set(triplet "")
+set(toolchain "")
+set(flags "")
+set(skipped FALSE)
+
+if(ROW MATCHES "^(build|text)$")
+  if(COMPILER MATCHES "-linux-gnu")
+    cross_toolchain("${COMPILER}")
+    if(skipped)
+      return()
+    endif()
+  endif()
+  if(gnu)
+    set(flags "-Wall -Wextra -Werror")
+  endif()
+  write_build_project()
+  if(ROW STREQUAL "text")
+    configure_and_build(-DHEXARRAY_EMBED_MODE=TEXT)
+    check_program()
+    expect_paths(text)
+    # The older switch says the same.
+    file(REMOVE_RECURSE "${bin}")
+    configure_and_build(-DHEXARRAY_USE_EMBED_DIRECTIVE=OFF)
+    check_program()
+    expect_paths(text)
+    return()
+  endif()
+
+  configure_and_build()
   count_rebuilds()
-  # Each asset, logo.txt and greeting.txt once, however many targets take them.
+  # The text of greeting.txt, for hexarray_embed(), and of the assets only
+  # where a unit may read it; each made once, however many targets take it.
   list(LENGTH assets n_assets)
-  math(EXPR want_texts "${n_assets} + 2")
+  if(fastest STREQUAL "asm")
+    set(want_texts 1)
+  else()
+    math(EXPR want_texts "${n_assets} + 2")
+  endif()
   if(NOT n_texts EQUAL want_texts)
-    message(FATAL_ERROR "want each of the ${want_texts} texts made once, the build made ${n_texts}:\n${out}")
+    message(FATAL_ERROR "want ${want_texts} texts made once each, the build made ${n_texts}:\n${out}")
   endif()
   check_program()
-  check_path("${found}" ${want_embed})
-  must("${bin}/other")
+  expect_paths(${fastest})
+  if(NOT run_with)
+    must("${bin}/other")
+  endif()
 
-  # The array is in its section, as the symbol table says.
-  must(objdump -t "${bin}/app")
-  if(NOT out MATCHES "\n[0-9a-f]+ [^\n]*\\.hexarray_test[ \t][^\n]* logo\n")
-    message(FATAL_ERROR "logo is not in section .hexarray_test:\n${out}")
+  if(gnu)
+    # The array is in its section, as the symbol table says, and no unit
+    # leaves its symbols to the dynamic linker.
+    if(triplet)
+      find_program(objdump NAMES "${triplet}-objdump" NO_CACHE)
+    else()
+      find_program(objdump NAMES objdump NO_CACHE)
+    endif()
+    must("${objdump}" -t "${bin}/app")
+    if(NOT out MATCHES "\n[0-9a-f]+ [^\n]*\\.hexarray_test[ \t][^\n]* logo\n")
+      message(FATAL_ERROR "logo is not in section .hexarray_test:\n${out}")
+    endif()
+    if(NOT out MATCHES "\n[0-9a-f]+ [^\n]* \\.hidden logo_size\n")
+      message(FATAL_ERROR "logo_size is not hidden:\n${out}")
+    endif()
   endif()
 
   # Touching the program compiles no asset again; changing an asset makes
-  # its text and compiles its unit, and no other.
+  # its asset header (and its text, where a unit reads that) and compiles its
+  # unit, and no other.
   file(TOUCH "${src}/${main}")
   must("${CMAKE_COMMAND}" --build "${bin}")
   count_rebuilds()
-  if(NOT n_units EQUAL 0 OR NOT n_texts EQUAL 0)
-    message(FATAL_ERROR "touching ${main} made ${n_texts} texts and compiled asset units:\n${units}")
+  if(NOT n_units EQUAL 0 OR NOT n_texts EQUAL 0 OR out MATCHES "Hashing")
+    message(FATAL_ERROR "touching ${main} made texts or compiled asset units:\n${out}")
   endif()
   random_file("${src}/assets/one.bin" 1)
   file(APPEND "${src}/assets/one.bin" "+")
   must("${CMAKE_COMMAND}" --build "${bin}")
   count_rebuilds()
-  if(NOT n_units EQUAL 1 OR NOT units MATCHES "one_bin\\.c" OR NOT n_texts EQUAL 1)
+  if(fastest STREQUAL "asm")
+    set(want_texts 0)
+  else()
+    set(want_texts 1)
+  endif()
+  if(NOT n_units EQUAL 1 OR NOT units MATCHES "one_bin\\.c" OR NOT n_texts EQUAL want_texts)
     message(FATAL_ERROR "changing one.bin made ${n_texts} texts and compiled:\n${units}")
   endif()
   check_program()
+  # A build with nothing changed does nothing.
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  if(out MATCHES "Hashing|Embedding|Building")
+    message(FATAL_ERROR "a build with nothing changed did something:\n${out}")
+  endif()
 
-elseif(MODE STREQUAL "sdcc")
-  # A Z80 firmware: SDCC compiles C only and has no GNU attributes. The
-  # image holds each file's bytes with the 0 after them.
+elseif(ROW STREQUAL "asan")
+  # Data the assembler defines has no redzones: with #embed, AddressSanitizer
+  # sees a read past an asset; without, the unit keeps the assembler's
+  # include, and the read goes unseen.
+  if(NOT gnu)
+    skip("this row needs gcc or clang")
+    return()
+  endif()
+  file(WRITE "${WORK}/facts/asan.${x}" "int main(void) { return 0; }\n")
+  execute_process(COMMAND "${COMPILER}" -fsanitize=address "${WORK}/facts/asan.${x}" -o "${WORK}/facts/asan"
+                  RESULT_VARIABLE asan_rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT asan_rc EQUAL 0)
+    skip("this row needs AddressSanitizer's run-time library for ${compiler_name}")
+    return()
+  endif()
+  set(flags "-fsanitize=address -fno-omit-frame-pointer -Wall -Wextra -Werror")
+  write_build_project()
+  string(REGEX REPLACE "^main" "overread" overread "${main}")
+  file(WRITE "${src}/${overread}" "#include <stdio.h>
+#include \"one_bin.h\"
+int main(int argc, char **argv) {
+    (void)argv;
+    printf(\"%d\\n\", one_bin[one_bin_size + (size_t)argc]);
+    return 0;
+}
+")
+  file(APPEND "${src}/CMakeLists.txt" "add_executable(overread ${overread})
+hexarray_embed_data(overread assets/one.bin)
+")
+  set(ENV{ASAN_OPTIONS} detect_leaks=0)
+  configure_and_build(-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address)
+  check_program()
+  run("${bin}/overread")
+  if(has_embed)
+    # A quote in the path is more than a header name holds.
+    unit_paths(paths)
+    foreach(entry IN LISTS paths)
+      if(entry MATCHES "^say__hi__txt" AND NOT entry MATCHES "=asm$")
+        message(FATAL_ERROR "a path #embed cannot name took another way than the assembler's: ${paths}")
+      elseif(NOT entry MATCHES "^say__hi__txt" AND NOT entry MATCHES "=embed$")
+        message(FATAL_ERROR "under AddressSanitizer every unit that #embed can take must: ${paths}")
+      endif()
+    endforeach()
+    if(rc EQUAL 0 OR NOT out MATCHES "global-buffer-overflow")
+      message(FATAL_ERROR "AddressSanitizer did not catch a read past one_bin:\n${out}")
+    endif()
+  else()
+    expect_paths(asm)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "the read past one_bin should go unseen on the assembler's path:\n${out}")
+    endif()
+  endif()
+
+elseif(ROW STREQUAL "strict")
+  # Each standard the compiler knows, with its strictest warnings as errors,
+  # on every path: the fastest, the text, and under AddressSanitizer
+  # (#embed where the compiler has it). The units are compiled, not linked.
+  if(family STREQUAL "clang")
+    set(flags "-Weverything -pedantic-errors -Werror")
+  elseif(family STREQUAL "gcc")
+    set(flags "-Wall -Wextra -Wpedantic -pedantic-errors -Wconversion -Wsign-conversion -Wundef -Wunused-macros -Wshadow -Wcast-qual -Wmissing-declarations -Wredundant-decls -Werror")
+    if(lang STREQUAL "C")
+      string(APPEND flags " -Wstrict-prototypes -Wmissing-prototypes -Wc++-compat")
+    else()
+      string(APPEND flags " -Wold-style-cast -Wuseless-cast -Wzero-as-null-pointer-constant")
+    endif()
+  else()
+    set(flags "-Wall -Werror")
+  endif()
+  if(lang STREQUAL "C")
+    set(standards c89 c99 c11 c17 c2x c23)
+  else()
+    set(standards c++98 c++11 c++14 c++17 c++20 c++2b c++23 c++2c c++26)
+  endif()
+  file(WRITE "${WORK}/facts/empty.${x}" "typedef int unused;\n")
+  set(body "cmake_minimum_required(VERSION 3.25)\nproject(embed_data_strict LANGUAGES ${lang})\n${imported}\n")
+  set(known "")
+  foreach(standard IN LISTS standards)
+    execute_process(COMMAND "${COMPILER}" -std=${standard} -c "${WORK}/facts/empty.${x}" -o "${WORK}/facts/empty.o"
+                    RESULT_VARIABLE std_rc OUTPUT_QUIET ERROR_QUIET)
+    if(std_rc EQUAL 0)
+      string(REPLACE "+" "x" name "${standard}")
+      list(APPEND known "${standard}")
+      string(APPEND body "add_library(${name} OBJECT)
+target_compile_options(${name} PRIVATE -std=${standard})
+hexarray_embed_data(${name} assets/empty.bin assets/high.bin assets/random.bin)
+")
+    endif()
+  endforeach()
+  file(WRITE "${src}/CMakeLists.txt" "${body}")
+  file(WRITE "${src}/assets/empty.bin" "")
+  string(ASCII 128 first_high)
+  set(all "")
+  foreach(byte RANGE 1 255)
+    string(ASCII ${byte} c)
+    string(APPEND all "${c}")
+  endforeach()
+  file(WRITE "${src}/assets/high.bin" "${all}")
+  random_file("${src}/assets/random.bin" 4099)
+  set(configs "fastest" "text|-DHEXARRAY_EMBED_MODE=TEXT")
+  if(gnu)
+    list(APPEND configs "asan|-DCMAKE_${lang}_FLAGS=${flags} -fsanitize=address")
+  endif()
+  foreach(config IN LISTS configs)
+    string(REPLACE "|" ";" config "${config}")
+    list(POP_FRONT config path)
+    set(bin "${WORK}/build-${path}")
+    configure_and_build(${config})
+    if(path STREQUAL "fastest")
+      set(path ${fastest})
+    elseif(path STREQUAL "asan")
+      if(has_embed)
+        set(path embed)
+      else()
+        set(path asm)
+      endif()
+    endif()
+    expect_paths(${path})
+  endforeach()
+  message("warning-free with ${flags}, as ${known}")
+
+elseif(ROW STREQUAL "lto")
+  # LTO would assemble the unit at link time, in another directory: the unit
+  # is compiled without it, whether the flags or CMake ask for it, and the
+  # program keeps its bytes when the linker drops what is unused, PIE or not.
+  if(NOT gnu)
+    skip("this row needs gcc or clang")
+    return()
+  endif()
+  if(family STREQUAL "clang")
+    set(lto "-flto=thin")
+  else()
+    set(lto "-flto=auto -ffat-lto-objects")
+  endif()
+  write_build_project()
+  set(variants
+    "flags|-DCMAKE_${lang}_FLAGS=${lto}|-DCMAKE_EXE_LINKER_FLAGS=${lto}"
+    "ipo|-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON"
+    "gc-sections|-DCMAKE_${lang}_FLAGS=-ffunction-sections -fdata-sections -fno-pie|-DCMAKE_EXE_LINKER_FLAGS=-Wl,--gc-sections -no-pie"
+    "pie|-DCMAKE_${lang}_FLAGS=-fPIE|-DCMAKE_EXE_LINKER_FLAGS=-pie")
+  foreach(variant IN LISTS variants)
+    string(REPLACE "|" ";" variant "${variant}")
+    list(POP_FRONT variant name)
+    set(bin "${WORK}/build-${name}")
+    configure_and_build(${variant})
+    check_program()
+    expect_paths(asm)
+    # Each unit's object is the machine's own, not the compiler's LTO form.
+    file(GLOB_RECURSE objects "${bin}/*/hexarray_embed_data/*.o")
+    foreach(object IN LISTS objects)
+      file(READ "${object}" magic LIMIT 4 HEX)
+      execute_process(COMMAND readelf -SW "${object}" OUTPUT_VARIABLE sections ERROR_QUIET)
+      if(NOT magic STREQUAL "7f454c46" OR sections MATCHES "\\.gnu\\.lto_|\\.llvm")
+        message(FATAL_ERROR "${object} was compiled for LTO (${name})")
+      endif()
+    endforeach()
+    message("${name}: the bytes are right and no unit went through LTO")
+  endforeach()
+
+elseif(ROW STREQUAL "ccache")
+  # Through ccache in each of its modes, on each path a unit takes with this
+  # compiler: the asset changed, then changed back, which the cache holds
+  # from the first build.
+  find_program(ccache ccache NO_CACHE)
+  if(NOT ccache)
+    skip("this row needs ccache")
+    return()
+  endif()
+  if(NOT gnu)
+    skip("this row needs gcc or clang")
+    return()
+  endif()
+  file(WRITE "${src}/${main}" "#include <stdio.h>
+#include \"asset_txt.h\"
+int main(void) { return fputs((const char *)asset_txt, stdout) < 0; }
+")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_data_ccache LANGUAGES ${lang})
+${imported}
+add_executable(app ${main})
+hexarray_embed_data(app asset.txt)
+")
+  set(paths "${fastest}|" "text|-DHEXARRAY_EMBED_MODE=TEXT")
+  if(has_embed)
+    list(APPEND paths "embed|-DCMAKE_${lang}_FLAGS=-fsanitize=address|-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address")
+  endif()
+  set(ENV{ASAN_OPTIONS} detect_leaks=0)
+  foreach(mode direct preprocessor depend)
+    set(ENV{CCACHE_NODIRECT} "")
+    set(ENV{CCACHE_DEPEND} "")
+    if(mode STREQUAL "preprocessor")
+      set(ENV{CCACHE_NODIRECT} 1)
+    elseif(mode STREQUAL "depend")
+      set(ENV{CCACHE_DEPEND} 1)
+    endif()
+    foreach(path_row IN LISTS paths)
+      string(REPLACE "|" ";" path_row "${path_row}")
+      list(POP_FRONT path_row path)
+      set(ENV{CCACHE_DIR} "${WORK}/ccache-${mode}-${path}")
+      set(bin "${WORK}/build-${mode}-${path}")
+      file(WRITE "${src}/asset.txt" "first version")
+      configure_and_build("-DCMAKE_${lang}_COMPILER_LAUNCHER=${ccache}" ${path_row})
+      expect_paths(${path})
+      foreach(text "first version" "second version!" "first version")
+        file(WRITE "${src}/asset.txt" "${text}")
+        must("${CMAKE_COMMAND}" --build "${bin}")
+        must("${bin}/app")
+        if(NOT out STREQUAL text)
+          message(FATAL_ERROR "ccache in ${mode} mode, ${path} path: the program holds '${out}', the file '${text}'")
+        endif()
+      endforeach()
+      execute_process(COMMAND "${ccache}" --show-stats OUTPUT_VARIABLE stats)
+      string(REGEX MATCH "Hits: +[0-9]+" hits "${stats}")
+      message("ccache in ${mode} mode, ${path} path: right bytes each time (${hits})")
+    endforeach()
+  endforeach()
+
+elseif(ROW STREQUAL "distcc")
+  # Through distcc to a helper that sees none of the project's files: the
+  # helper runs in a mount namespace of its own with an empty file system
+  # over this test's work directory, and compiles are never retried here.
+  find_program(distcc distcc NO_CACHE)
+  find_program(distccd distccd NO_CACHE)
+  find_program(unshare unshare NO_CACHE)
+  if(NOT distcc OR NOT distccd OR NOT unshare)
+    skip("this row needs distcc, distccd and unshare")
+    return()
+  endif()
+  if(NOT gnu)
+    skip("this row needs gcc or clang")
+    return()
+  endif()
+  string(MD5 port "${COMPILER}")
+  string(SUBSTRING "${port}" 0 3 port)
+  math(EXPR port "0x${port} % 2000 + 36320")
+  # Outside the hidden directory, and open to the helper, which may run as nobody.
+  set(log "${WORK}/../distccd-${port}.log")
+  file(WRITE "${log}" "")
+  file(CHMOD "${log}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE WORLD_READ WORLD_WRITE)
+  # As root the helper runs as nobody; elsewhere in a user namespace.
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(as "")
+  if(uid STREQUAL "0")
+    set(as "--user nobody")
+  else()
+    set(namespace "--map-root-user")
+  endif()
+  file(WRITE "${WORK}/../distccd-${port}.sh" "#!/bin/sh
+mount -t tmpfs hidden '${WORK}' || exit 1
+exec '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${port} --allow 127.0.0.1 --enable-tcp-insecure \\
+  --log-file '${log}' --log-level info --jobs 4 ${as}
+")
+  execute_process(COMMAND sh -c "setsid '${unshare}' --mount ${namespace} sh '${WORK}/../distccd-${port}.sh' > /dev/null 2>&1 & echo $!"
+                  OUTPUT_VARIABLE helper OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(ready FALSE)
+  foreach(try RANGE 50)
+    execute_process(COMMAND bash -c "exec 3<>/dev/tcp/127.0.0.1/${port}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(rc EQUAL 0)
+      set(ready TRUE)
+      break()
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.2)
+  endforeach()
+  if(NOT ready)
+    execute_process(COMMAND kill -TERM -- -${helper} ERROR_QUIET)
+    skip("this row needs a distccd helper in a mount namespace of its own, which did not start here")
+    return()
+  endif()
+  set(ENV{DISTCC_HOSTS} "127.0.0.1:${port}/4")
+  set(ENV{DISTCC_FALLBACK} 0)
+  set(ENV{DISTCC_SKIP_LOCAL_RETRY} 1)
+  set(ENV{DISTCC_DIR} "${WORK}/distcc")
+  file(MAKE_DIRECTORY "${WORK}/distcc")
+  file(WRITE "${src}/${main}" "#include <stdio.h>
+#include \"asset_txt.h\"
+int main(void) { return fputs((const char *)asset_txt, stdout) < 0; }
+")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_data_distcc LANGUAGES ${lang})
+${imported}
+add_executable(app ${main})
+hexarray_embed_data(app asset.txt)
+")
+  file(WRITE "${src}/asset.txt" "first version")
+  run("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+      "-DCMAKE_${lang}_COMPILER=${COMPILER}" "-DCMAKE_${lang}_COMPILER_LAUNCHER=${distcc}")
+  set(failed "")
+  if(NOT rc EQUAL 0)
+    set(failed "configure failed:\n${out}")
+  else()
+    foreach(text "first version" "second version!")
+      file(WRITE "${src}/asset.txt" "${text}")
+      run("${CMAKE_COMMAND}" --build "${bin}")
+      if(NOT rc EQUAL 0)
+        set(failed "the build through distcc failed:\n${out}")
+        break()
+      endif()
+      run("${bin}/app")
+      if(NOT out STREQUAL text)
+        set(failed "through distcc the program holds '${out}', the file '${text}'")
+        break()
+      endif()
+    endforeach()
+  endif()
+  execute_process(COMMAND kill -TERM -- -${helper} ERROR_QUIET)
+  if(failed)
+    message(FATAL_ERROR "${failed}")
+  endif()
+  expect_paths(text)
+  file(STRINGS "${log}" compiled REGEX "COMPILE_OK")
+  list(LENGTH compiled n_compiled)
+  if(n_compiled LESS 3)
+    message(FATAL_ERROR "the helper compiled ${n_compiled} units, not each of the three:\n${compiled}")
+  endif()
+  message("through distcc, ${n_compiled} compiles on the helper, the file's bytes each time")
+
+elseif(ROW STREQUAL "plugins")
+  # Two shared libraries embed files of one name and each reads its own; a
+  # third exports its file, which a program that is no PIE reads directly,
+  # through a copy of the array in itself.
+  if(NOT gnu OR NOT elf)
+    skip("this row needs gcc or clang for ELF")
+    return()
+  endif()
+  file(MAKE_DIRECTORY "${src}/a" "${src}/b")
+  random_file("${src}/a/icon.png" 300)
+  random_file("${src}/b/icon.png" 500)
+  random_file("${src}/shared.bin" 1000)
+  file(WRITE "${src}/plugins.h" "#include <stddef.h>
+#ifdef __cplusplus
+extern \"C\" {
+#endif
+size_t plugin_a_icon(const unsigned char **data);
+size_t plugin_b_icon(const unsigned char **data);
+#ifdef __cplusplus
+}
+#endif
+")
+  foreach(plugin a b)
+    file(WRITE "${src}/${plugin}.${x}" "#include \"plugins.h\"
+#include \"icon_png.h\"
+size_t plugin_${plugin}_icon(const unsigned char **data) { *data = icon_png; return icon_png_size; }
+")
+  endforeach()
+  file(WRITE "${src}/${main}" "#include <stdio.h>
+#include \"plugins.h\"
+#include \"shared_bin.h\"
+static int save(const char *name, const unsigned char *data, size_t size) {
+    FILE *out = fopen(name, \"wb\");
+    return !out || fwrite(data, 1, size, out) != size || fclose(out) != 0;
+}
+int main(void) {
+    const unsigned char *a, *b;
+    size_t a_size = plugin_a_icon(&a), b_size = plugin_b_icon(&b);
+    return save(\"a.out\", a, a_size) + save(\"b.out\", b, b_size) + save(\"shared.out\", shared_bin, shared_bin_size);
+}
+")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_data_plugins LANGUAGES ${lang})
+${imported}
+add_library(plugin_a SHARED a.${x})
+hexarray_embed_data(plugin_a a/icon.png)
+add_library(plugin_b SHARED b.${x})
+hexarray_embed_data(plugin_b b/icon.png)
+add_library(shared_assets SHARED)
+hexarray_embed_data(shared_assets shared.bin EXPORT)
+add_executable(app ${main})
+target_compile_options(app PRIVATE -fno-pie)
+target_link_options(app PRIVATE -no-pie)
+target_link_libraries(app PRIVATE plugin_a plugin_b shared_assets)
+")
+  configure_and_build()
+  expect_paths(asm)
+  file(REMOVE_RECURSE "${WORK}/out")
+  file(MAKE_DIRECTORY "${WORK}/out")
+  execute_process(COMMAND "${bin}/app" WORKING_DIRECTORY "${WORK}/out" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the program failed (${rc})")
+  endif()
+  foreach(pair "a.out|a/icon.png" "b.out|b/icon.png" "shared.out|shared.bin")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 got)
+    list(GET pair 1 want)
+    file(SHA256 "${WORK}/out/${got}" got_sum)
+    file(SHA256 "${src}/${want}" want_sum)
+    if(NOT got_sum STREQUAL want_sum)
+      message(FATAL_ERROR "${got} does not hold the bytes of ${want}")
+    endif()
+  endforeach()
+  # What each library shows the dynamic linker.
+  foreach(library plugin_a plugin_b shared_assets)
+    must(nm -D --defined-only "${bin}/lib${library}.so")
+    if(library STREQUAL "shared_assets")
+      if(NOT out MATCHES " shared_bin\n" OR NOT out MATCHES " shared_bin_size\n")
+        message(FATAL_ERROR "lib${library}.so does not export its asset:\n${out}")
+      endif()
+    elseif(out MATCHES "icon_png")
+      message(FATAL_ERROR "lib${library}.so exports its asset:\n${out}")
+    endif()
+  endforeach()
+  must(readelf -rW "${bin}/app")
+  if(NOT out MATCHES "R_[A-Z0-9_]*COPY[^\n]*shared_bin")
+    message(FATAL_ERROR "the program does not copy shared_bin into itself, so the row proves less:\n${out}")
+  endif()
+
+elseif(ROW STREQUAL "firmware")
+  # A Cortex-M firmware with the most common bare-metal toolchain: no
+  # program to run, so the bytes are read back from the ELF image at each
+  # symbol's address, with the size word after them.
+  set(prefix "${COMPILER}")
+  string(REGEX REPLACE "gcc$" "" prefix "${prefix}")
+  if(NOT EXISTS "${prefix}objcopy" OR NOT EXISTS "${prefix}nm" OR NOT EXISTS "${prefix}readelf")
+    skip("this row needs ${prefix}objcopy, nm and readelf")
+    return()
+  endif()
+  file(WRITE "${WORK}/toolchain.cmake" "set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CMAKE_C_COMPILER \"${COMPILER}\")
+set(CMAKE_C_FLAGS_INIT \"-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16 -ffunction-sections -fdata-sections\")
+set(CMAKE_EXE_LINKER_FLAGS_INIT \"--specs=nosys.specs -Wl,--gc-sections\")
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+")
+  set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake")
+  set(fw_assets "empty.bin|empty_bin" "one.bin|one_bin" "seventeen.bin|seventeen_bin" "big.bin|big_bin"
+                "font.bin|font")
+  file(WRITE "${src}/assets/empty.bin" "")
+  random_file("${src}/assets/one.bin" 1)
+  random_file("${src}/assets/seventeen.bin" 17)
+  random_file("${src}/assets/big.bin" 65539)
+  random_file("${src}/assets/font.bin" 768)
+  set(includes "")
+  set(reads "")
+  foreach(asset IN LISTS fw_assets)
+    string(REPLACE "|" ";" asset "${asset}")
+    list(GET asset 1 symbol)
+    string(APPEND includes "#include \"${symbol}.h\"\n")
+    string(APPEND reads "    sink += ${symbol}[${symbol}_size];\n")
+  endforeach()
+  file(WRITE "${src}/main.c" "${includes}volatile unsigned sink;
+int main(void) {
+${reads}    return 0;
+}
+")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_data_firmware LANGUAGES C)
+${imported}
+add_executable(firmware.elf main.c)
+hexarray_embed_data(firmware.elf assets/empty.bin assets/one.bin assets/seventeen.bin assets/big.bin)
+hexarray_embed_data(firmware.elf assets/font.bin SYMBOL font ALIGN 256 SECTION .rodata.fonts)
+")
+  function(check_image)
+    must("${prefix}nm" -S --defined-only "${bin}/firmware.elf")
+    set(symbols "${out}")
+    must("${prefix}readelf" -SW "${bin}/firmware.elf")
+    set(sections "${out}")
+    foreach(asset IN LISTS fw_assets)
+      string(REPLACE "|" ";" asset "${asset}")
+      list(GET asset 0 name)
+      list(GET asset 1 symbol)
+      file(SIZE "${src}/assets/${name}" size)
+      math(EXPR with_zero "${size} + 1" OUTPUT_FORMAT HEXADECIMAL)
+      string(REGEX REPLACE "^0x" "" with_zero "${with_zero}")
+      if(NOT symbols MATCHES "\n([0-9a-f]+) 0*${with_zero} R ${symbol}\n")
+        message(FATAL_ERROR "no ${symbol} of ${size} bytes and a 0 in:\n${symbols}")
+      endif()
+      set(address "${CMAKE_MATCH_1}")
+      if(NOT symbols MATCHES "\n([0-9a-f]+) 0*4 R ${symbol}_size\n")
+        message(FATAL_ERROR "no 4-byte ${symbol}_size in:\n${symbols}")
+      endif()
+      set(size_address "${CMAKE_MATCH_1}")
+      foreach(what data size_word)
+        if(what STREQUAL "data")
+          set(at "${address}")
+          math(EXPR length "${size} + 1")
+          file(READ "${src}/assets/${name}" want HEX)
+          string(APPEND want "00")
+        else()
+          set(at "${size_address}")
+          set(length 4)
+          math(EXPR want "${size}" OUTPUT_FORMAT HEXADECIMAL)
+          string(REGEX REPLACE "^0x" "00000000" want "${want}")
+          string(TOLOWER "${want}" want)
+          string(LENGTH "${want}" digits)
+          math(EXPR from "${digits} - 8")
+          string(SUBSTRING "${want}" ${from} 8 want)
+          # Little-endian.
+          string(REGEX REPLACE "^(..)(..)(..)(..)$" "\\4\\3\\2\\1" want "${want}")
+        endif()
+        # The output section that holds the address, and the bytes there.
+        string(REGEX MATCHALL "[.][^ \n]* +PROGBITS +[0-9a-f]+ [0-9a-f]+ [0-9a-f]+" progbits "${sections}")
+        set(found FALSE)
+        foreach(section IN LISTS progbits)
+          string(REGEX MATCH "^([^ ]+) +PROGBITS +([0-9a-f]+) [0-9a-f]+ ([0-9a-f]+)" section "${section}")
+          set(section_name "${CMAKE_MATCH_1}")
+          math(EXPR start "0x${CMAKE_MATCH_2}")
+          math(EXPR end "0x${CMAKE_MATCH_2} + 0x${CMAKE_MATCH_3}")
+          math(EXPR here "0x${at}")
+          if(here GREATER_EQUAL start AND here LESS end)
+            must("${prefix}objcopy" -O binary "--only-section=${section_name}" "${bin}/firmware.elf"
+                 "${WORK}/section.bin")
+            math(EXPR offset "${here} - ${start}")
+            file(READ "${WORK}/section.bin" got OFFSET ${offset} LIMIT ${length} HEX)
+            if(NOT got STREQUAL want)
+              message(FATAL_ERROR "${symbol} (${what}) at 0x${at} in ${section_name} holds ${got}, want ${want}")
+            endif()
+            set(found TRUE)
+            break()
+          endif()
+        endforeach()
+        if(NOT found)
+          message(FATAL_ERROR "no section of firmware.elf holds ${symbol} at 0x${at}:\n${sections}")
+        endif()
+      endforeach()
+    endforeach()
+    if(NOT symbols MATCHES "\n([0-9a-f]+) [0-9a-f]+ R font\n")
+      message(FATAL_ERROR "no font in:\n${symbols}")
+    endif()
+    math(EXPR misaligned "0x${CMAKE_MATCH_1} % 256")
+    if(NOT misaligned EQUAL 0)
+      message(FATAL_ERROR "font at 0x${CMAKE_MATCH_1} is not aligned to 256 bytes")
+    endif()
+  endfunction()
+  configure_and_build()
+  expect_paths(asm)
+  check_image()
+  random_file("${src}/assets/seventeen.bin" 17)
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  check_image()
+  message("every asset's bytes, 0 and size word stand in firmware.elf, before and after a change")
+
+elseif(ROW STREQUAL "sdcc")
+  # A Z80 firmware: SDCC compiles C only and has no GNU attributes, so every
+  # unit takes the text. The image holds each file's bytes with the 0 after them.
   find_program(sdcc sdcc NO_CACHE)
   if(NOT sdcc)
-    message(FATAL_ERROR "skipped: this row needs sdcc, which is not installed")
+    skip("this row needs sdcc, which is not installed")
+    return()
   endif()
   file(WRITE "${src}/main.c" "#include \"seventeen_bin.h\"
 #include \"empty_bin.h\"
 volatile unsigned char sink;
 void main(void) { sink = seventeen_bin[seventeen_bin_size - 1] + empty_bin[empty_bin_size]; }
 ")
-  set(body "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/assets/empty.bin" "")
+  random_file("${src}/assets/seventeen.bin" 17)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(embed_data_z80 LANGUAGES C)
 add_subdirectory(\"${SOURCE_DIR}\" hexarray EXCLUDE_FROM_ALL)
 add_executable(firmware main.c)
 add_subdirectory(assets)
 ")
-  file(WRITE "${src}/CMakeLists.txt" "${body}")
   # Called from another directory than the target's, whose build must
   # still see each unit's dependency on its file.
   set(call "hexarray_embed_data(firmware seventeen.bin empty.bin @EXTRA@)\n")
   string(REPLACE "@EXTRA@" "" assets_body "${call}")
   file(WRITE "${src}/assets/CMakeLists.txt" "${assets_body}")
-  set(configure "${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}"
+  set(configure "${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
       "-DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/sdcc-z80.cmake" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
   must(${configure})
   must("${CMAKE_COMMAND}" --build "${bin}")
+  expect_paths(text)
   function(check_image)
     must(objcopy -I ihex -O binary "${bin}/firmware.ihx" "${WORK}/firmware.bin")
     file(READ "${WORK}/firmware.bin" image HEX)
@@ -310,9 +1046,67 @@ add_subdirectory(assets)
     expect_in("hexarray_embed_data(firmware): ${name} needs a GNU-compatible compiler (gcc, clang); the C compiler here is 'SDCC'")
   endforeach()
 
-elseif(MODE STREQUAL "refusals")
+elseif(ROW STREQUAL "layout")
+  # How the units sit in a user's project: a library of assets whose users
+  # include its headers; C units where the project has C and C++; and unity
+  # builds, which leave the units out, so that an edit of main.c compiles
+  # none of them.
+  find_program(cxx NAMES c++ g++ clang++ NO_CACHE)
+  if(NOT cxx)
+    skip("this row needs a C++ compiler besides ${COMPILER}")
+    return()
+  endif()
+  random_file("${src}/assets/logo.bin" 100)
+  random_file("${src}/assets/icon.bin" 50)
+  file(WRITE "${src}/main.c" "#include <stdio.h>
+#include \"logo_bin.h\"
+#include \"icon_bin.h\"
+int main(void) { return fwrite(logo_bin, 1, logo_bin_size, stdout) != logo_bin_size || icon_bin_size != 50; }
+")
+  file(WRITE "${src}/other.c" "int other(void);\nint other(void) { return 1; }\n")
+  file(WRITE "${src}/more.cpp" "#include \"logo_bin.h\"\nextern \"C\" size_t more(void) { return logo_bin_size; }\n")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_data_layout LANGUAGES C CXX)
+${imported}
+add_library(assets STATIC)
+hexarray_embed_data(assets assets/logo.bin)
+add_executable(app main.c other.c more.cpp)
+hexarray_embed_data(app assets/icon.bin)
+target_link_libraries(app PRIVATE assets)
+")
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}"
+       "-DCMAKE_CXX_COMPILER=${cxx}" -DCMAKE_UNITY_BUILD=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  file(GLOB units RELATIVE "${bin}/hexarray_embed_data" "${bin}/hexarray_embed_data/*/*.c*")
+  if(NOT units STREQUAL "app/icon_bin.c;assets/logo_bin.c")
+    message(FATAL_ERROR "want C units in a project with C and C++, got: ${units}")
+  endif()
+  execute_process(COMMAND "${bin}/app" OUTPUT_FILE "${WORK}/logo.out" RESULT_VARIABLE rc)
+  file(SHA256 "${WORK}/logo.out" got)
+  file(SHA256 "${src}/assets/logo.bin" want)
+  if(NOT rc EQUAL 0 OR NOT got STREQUAL want)
+    message(FATAL_ERROR "the users of the assets library do not read logo.bin")
+  endif()
+  file(GLOB unity "${bin}/CMakeFiles/app.dir/Unity/unity_*.c" "${bin}/CMakeFiles/app.dir/Unity/unity_*.cxx")
+  if(NOT unity)
+    message(FATAL_ERROR "the unity build made no unity sources, so the row proves nothing")
+  endif()
+  foreach(file IN LISTS unity)
+    file(READ "${file}" text)
+    if(text MATCHES "hexarray_embed_data")
+      message(FATAL_ERROR "a unity source includes an asset unit: ${file}")
+    endif()
+  endforeach()
+  file(TOUCH "${src}/main.c")
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  count_rebuilds()
+  if(NOT n_units EQUAL 0)
+    message(FATAL_ERROR "touching main.c in a unity build compiled asset units:\n${out}")
+  endif()
+
+elseif(ROW STREQUAL "refusals")
   # Each call is refused at configure time with a message that names what
-  # is wrong. One project picks its call by ROW, so each row reconfigures
+  # is wrong. One project picks its call by CALL, so each row reconfigures
   # the same build and the compiler is looked at once.
   file(MAKE_DIRECTORY "${src}/a" "${src}/b")
   foreach(name a/icon.bin b/icon.bin assets/x.bin assets/x.bin_size int 2x.bin)
@@ -322,6 +1116,7 @@ elseif(MODE STREQUAL "refusals")
   set(rows
     "hexarray_embed_data(app a/icon.bin b/icon.bin)|'${src}/b/icon.bin' and '${src}/a/icon.bin' would both define 'icon_bin'"
     "hexarray_embed_data(app assets/x.bin assets/x.bin_size)|'${src}/assets/x.bin_size' and '${src}/assets/x.bin' would both define 'x_bin_size'"
+    "hexarray_embed_data(app assets/x.bin_size assets/x.bin)|'${src}/assets/x.bin' and '${src}/assets/x.bin_size' would both define 'x_bin_size'"
     "hexarray_embed_data(app a/icon.bin SYMBOL 9lives)|'9lives' (for '${src}/a/icon.bin') is no C identifier"
     "hexarray_embed_data(app a/icon.bin SYMBOL my-logo)|'my-logo' (for '${src}/a/icon.bin') is no C identifier"
     "hexarray_embed_data(app int)|'int' (for '${src}/int') is a C or C++ keyword"
@@ -331,37 +1126,48 @@ elseif(MODE STREQUAL "refusals")
     "hexarray_embed_data(app a/icon.bin ALIGN 0)|ALIGN '0' is no power of two from 1 to 268435456"
     "hexarray_embed_data(app a/icon.bin ALIGN 536870912)|ALIGN '536870912' is no power of two from 1 to 268435456"
     "hexarray_embed_data(app a/icon.bin SECTION \"a b\")|SECTION 'a b' may hold only letters, digits and _ . $ , -"
+    "set(HEXARRAY_EMBED_MODE FAST)\nhexarray_embed_data(app a/icon.bin)|HEXARRAY_EMBED_MODE is 'FAST', not AUTO or TEXT"
     "hexarray_embed_data(nothing a/icon.bin)|hexarray_embed_data: no target named 'nothing'"
     "hexarray_embed_data(app)|hexarray_embed_data(app): no file given")
+  # And the limits themselves are taken.
+  set(accepted
+    "hexarray_embed_data(app a/icon.bin ALIGN 268435456)"
+    "hexarray_embed_data(app a/icon.bin ALIGN 1 SECTION .rodata.x$y,z-1)"
+    "hexarray_embed_data(app a/icon.bin EXPORT)")
   set(top "cmake_minimum_required(VERSION 3.25)
 project(embed_data_refusals LANGUAGES C)
 ${imported}
 add_executable(app main.c)
 ")
   set(index 0)
-  foreach(row IN LISTS rows)
+  foreach(row IN LISTS rows accepted)
     string(REPLACE "|" ";" row "${row}")
     list(GET row 0 call)
-    list(GET row 1 message)
-    string(APPEND top "if(ROW EQUAL ${index})\n  ${call}\nendif()\n")
+    string(APPEND top "if(CALL EQUAL ${index})\n  ${call}\nendif()\n")
     math(EXPR index "${index} + 1")
   endforeach()
   file(WRITE "${src}/CMakeLists.txt" "${top}")
+  set(configure "${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
   set(index 0)
   foreach(row IN LISTS rows)
     string(REPLACE "|" ";" row "${row}")
     list(GET row 0 call)
     list(GET row 1 message)
-    run("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DROW=${index})
+    run(${configure} -DCALL=${index})
     if(rc EQUAL 0)
       message(FATAL_ERROR "configure accepted ${call}")
     endif()
     expect_in("${message}")
     math(EXPR index "${index} + 1")
   endforeach()
-  # The same build accepts a good call: the rows failed for their own reasons.
-  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DROW=-1)
+  foreach(call IN LISTS accepted)
+    run(${configure} -DCALL=${index})
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "configure refused ${call}:\n${out}")
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
 
 else()
-  message(FATAL_ERROR "unknown MODE '${MODE}'")
+  message(FATAL_ERROR "unknown ROW '${ROW}'")
 endif()

@@ -1,7 +1,7 @@
 # Drives hexarray_embed() in small generated projects, as a user's build would.
 #   cmake -DMODE=<in_tree|failure|interrupted|duplicate|names|build_tree_package|cross_in_tree|cross_given_tool>
 #         -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen>
-#         [-DBUILD_TREE=<hexarray build tree>] -P embed_test.cmake
+#         [-DBUILD_TREE=<hexarray build tree>] [-DC_COMPILER=<a C compiler>] -P embed_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 if(GENERATOR STREQUAL "Unix Makefiles")
@@ -128,7 +128,7 @@ hexarray_embed(app \"my assets/a file.bin\")" "a file.bin.inc")
   build_and_check("${src}/my assets/a file.bin")
 
   # A new embed script may write other text, so the .inc depends on it too.
-  file(TOUCH "${hexarray_copy}/cmake/hexarrayEmbedRun.cmake")
+  file(TOUCH "${hexarray_copy}/embed/hexarray-embed-inc")
   expect_embedding("a change to the embed script" "${src}/my assets/a file.bin")
 
 elseif(MODE STREQUAL "failure")
@@ -160,6 +160,29 @@ hexarray_embed(app logo.png)" "logo.png.inc")
   file(REMOVE_RECURSE "${src}/logo.png")
   file(COPY "${WORK}/older/logo.png" DESTINATION "${src}")
   build_and_check("${src}/logo.png")
+
+  # A hexarray ended by a signal after half its text (a crash, the OOM
+  # killer) fails the build as well, and its half is never taken.
+  foreach(signal SEGV KILL)
+    file(WRITE "${WORK}/dying-${signal}" "#!/bin/sh\n'${HEXARRAY}' \"$1\" | head -c 13\nkill -${signal} $$\n")
+    file(CHMOD "${WORK}/dying-${signal}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    file(REMOVE_RECURSE "${bin}")
+    write_project("add_executable(hexarray::hexarray IMPORTED)
+set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${WORK}/dying-${signal}\")
+include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")
+add_executable(app main.c)
+hexarray_embed(app logo.png)" "logo.png.inc")
+    must_configure()
+    run("${CMAKE_COMMAND}" --build "${bin}")
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "the build succeeded although hexarray was killed by SIG${signal}:\n${out}")
+    endif()
+    expect_in("cannot embed '${src}/logo.png': hexarray was killed by signal")
+    file(GLOB_RECURSE left "${bin}/*.inc" "${bin}/*.inc.*")
+    if(left)
+      message(FATAL_ERROR "left behind after SIG${signal}: ${left}")
+    endif()
+  endforeach()
 
 elseif(MODE STREQUAL "interrupted")
   # A build killed while hexarray writes leaves no .inc that the next build,
@@ -282,7 +305,7 @@ elseif(MODE MATCHES "^cross_")
   # another system name, so that the program can run to show its bytes.
   file(WRITE "${WORK}/toolchain.cmake" "set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR not-this-one)
-set(CMAKE_C_COMPILER cc)
+set(CMAKE_C_COMPILER \"${C_COMPILER}\")
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 ")
   file(WRITE "${src}/data.bin" "cross-built bytes\n")
@@ -325,9 +348,16 @@ hexarray_embed(app data.bin)" "data.bin.inc")
     if(NOT told_at EQUAL -1)
       message(FATAL_ERROR "a build with nothing changed ran the build-machine step:\n${out}")
     endif()
-    # An edit of hexarray builds the tool again, and embeds with the new one.
+    # An edit of hexarray builds the tool again, and embeds with the new
+    # one: of a source, of a header, and of what both builds share.
     file(APPEND "${hexarray_copy}/src/main.cpp" "// edited\n")
     expect_embedding("an edit of hexarray's source" "${src}/data.bin")
+    file(APPEND "${hexarray_copy}/src/format.hpp" "// edited\n")
+    expect_embedding("an edit of a header of hexarray's" "${src}/data.bin")
+    file(READ "${hexarray_copy}/common-build.txt" common)
+    string(REPLACE "\nwarnings " "\nwarnings -Wshadow " common "${common}")
+    file(WRITE "${hexarray_copy}/common-build.txt" "${common}")
+    expect_embedding("a new warning in common-build.txt" "${src}/data.bin")
   elseif(EXISTS "${built}")
     message(FATAL_ERROR "hexarray was built although HEXARRAY_EXECUTABLE names one")
   endif()
