@@ -111,6 +111,36 @@ TEST(Dump, ReportsTheFailureAfterMuchText) {
     EXPECT_EQ(io.sink, reference_text({io.source.data(), 2 * read_block_size}));
 }
 
+TEST(BlockSize, ASixtyFourthOfAKnownSizeWithinTheBounds) {
+    // The pages a run touches follow the block, so a smaller share lets
+    // memory grow again up to 16 MiB, which only a benchmark would show.
+    // Each doubling is pinned at its first byte.
+    constexpr std::uint64_t kib = 1024, mib = 1024 * kib;
+    const struct {
+        std::uint64_t limit;
+        std::size_t block;
+    } cases[] = {
+        {0, 4 * kib},
+        {1, 4 * kib},
+        {256 * kib + 63, 4 * kib},
+        {256 * kib + 64, 8 * kib},
+        {512 * kib + 63, 8 * kib},
+        {512 * kib + 64, 16 * kib},
+        {mib + 63, 16 * kib},
+        {mib + 64, 32 * kib},
+        {2 * mib + 63, 32 * kib},
+        {2 * mib + 64, 64 * kib},
+        {4 * mib + 63, 64 * kib},
+        {4 * mib + 64, 128 * kib},
+        {8 * mib + 63, 128 * kib},
+        {8 * mib + 64, 256 * kib},
+        {16 * mib, 256 * kib},
+        {std::uint64_t{1} << 40, 256 * kib},
+        {until_end, 256 * kib},
+    };
+    for (const auto& c : cases) EXPECT_EQ(block_size_for(c.limit), c.block) << "limit " << c.limit;
+}
+
 TEST(LargeDump, MeasuredSizeEndsTheLoopPastFourGib) {
     // A position held in fewer than 64 bits wraps before a limit this large,
     // and the loop then reads on forever, which is how `hexarray f >> f`
