@@ -111,6 +111,34 @@ TEST(Dump, ReportsTheFailureAfterMuchText) {
     EXPECT_EQ(io.sink, reference_text({io.source.data(), 2 * read_block_size}));
 }
 
+TEST(Dump, GrowsAnOutputPipeToOneMebibyteAndNeverShrinksOne) {
+    constexpr int mib = 1 << 20;
+    const struct {
+        const char* name;
+        int pipe_size;  // negative: the output is no pipe
+        int grow_error;
+        std::vector<int> want_grown_to;
+    } cases[] = {
+        {"a default pipe", 64 * 1024, 0, {mib}},
+        {"a pipe of 1 MiB", mib, 0, {}},
+        {"a larger pipe", 4 * mib, 0, {}},
+        {"no pipe", -1, 0, {}},
+        {"a pipe the system will not grow", 64 * 1024, EPERM, {mib}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_io io;
+        io.source = random_bytes(5000, 9);
+        io.pipe_size = c.pipe_size;
+        io.grow_error = c.grow_error;
+        const fake_io::use in_use(io);
+        auto buffers = std::make_unique<dump_buffers>();
+        EXPECT_EQ(dump(3, fake_io::pipe_fd, until_end, *buffers, fake_calls), dump_result::ok);
+        EXPECT_EQ(io.sink, reference_text(io.source));
+        EXPECT_EQ(io.grown_to, c.want_grown_to);
+    }
+}
+
 TEST(BlockSize, ASixtyFourthOfAKnownSizeWithinTheBounds) {
     // The pages a run touches follow the block, so a smaller share lets
     // memory grow again up to 16 MiB, which only a benchmark would show.
