@@ -12,6 +12,7 @@
 #include "kernels/kernels.hpp"
 #include "kernels/models.hpp"
 #include "reference.hpp"
+#include "same_text.hpp"
 #if HEXARRAY_X86_KERNELS
 #include <cpuid.h>
 
@@ -24,6 +25,7 @@ namespace {
 
 using testing::random_bytes;
 using testing::reference_text;
+using testing::same_text;
 
 std::vector<const kernel*> supported_kernels() {
     std::vector<const kernel*> ks;
@@ -75,7 +77,8 @@ protected:
     }
 
     // Runs the kernel into a buffer with guard bytes on both sides and checks
-    // that it wrote exactly the reference text and nothing around it.
+    // that it wrote exactly the reference text and nothing around it. The
+    // callers stop at the first case that fails: a broken kernel fails most.
     void expect_formats(std::span<const std::uint8_t> in, std::uint64_t pos) const {
         const std::string want = reference_text(in, pos);
         constexpr std::size_t guard = 64;
@@ -83,7 +86,7 @@ protected:
         const std::size_t n = GetParam().k->format(in, pos, buf.data() + guard);
         ASSERT_EQ(n, want.size()) << "size " << in.size() << " at " << pos;
         ASSERT_EQ(n, formatted_size(in.size(), pos));
-        ASSERT_EQ(std::string(buf.data() + guard, n), want) << "size " << in.size() << " at " << pos;
+        ASSERT_TRUE(same_text({buf.data() + guard, n}, want)) << "size " << in.size() << " at " << pos;
         for (std::size_t i = 0; i < guard; ++i) ASSERT_EQ(buf[i], '\x7f') << "wrote before the buffer";
         for (std::size_t i = guard + n; i < buf.size(); ++i) ASSERT_EQ(buf[i], '\x7f') << "wrote past the text";
     }
@@ -134,7 +137,7 @@ TEST_P(KernelTest, SizesAndPositionsAroundLinesAndBlocks) {
     const std::uint64_t positions[] = {0, 1, 7, 15, 16, 17, 31, 63, 64, 65, four_gib - 1, four_gib, four_gib + 9};
     const auto data = random_bytes(read_block_size + 1, 1);
     for (std::size_t n : sizes)
-        for (std::uint64_t pos : positions) expect_formats({data.data(), n}, pos);
+        for (std::uint64_t pos : positions) ASSERT_NO_FATAL_FAILURE(expect_formats({data.data(), n}, pos));
 }
 
 TEST_P(KernelTest, EveryByteValueAtEveryColumn) {
@@ -142,7 +145,7 @@ TEST_P(KernelTest, EveryByteValueAtEveryColumn) {
     std::vector<std::uint8_t> all(512);
     std::iota(all.begin(), all.begin() + 256, 0);
     std::reverse_copy(all.begin(), all.begin() + 256, all.begin() + 256);
-    for (std::uint64_t pos = 0; pos < 16; ++pos) expect_formats(all, pos);
+    for (std::uint64_t pos = 0; pos < 16; ++pos) ASSERT_NO_FATAL_FAILURE(expect_formats(all, pos));
 }
 
 TEST_P(KernelTest, RandomSplitsJoinToTheWholeText) {
@@ -161,7 +164,7 @@ TEST_P(KernelTest, RandomSplitsJoinToTheWholeText) {
             got.append(buf.data(), GetParam().k->format({data.data() + pos, n}, pos, buf.data()));
             pos += n;
         }
-        ASSERT_EQ(got, want) << "round " << round;
+        ASSERT_TRUE(same_text(got, want)) << "round " << round;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "fake_io.hpp"
 #include "reference.hpp"
+#include "same_text.hpp"
 
 namespace hexarray {
 namespace {
@@ -19,6 +20,7 @@ using testing::fake_calls;
 using testing::fake_io;
 using testing::random_bytes;
 using testing::reference_text;
+using testing::same_text;
 using testing::step;
 using testing::up_to;
 
@@ -56,9 +58,9 @@ TEST_P(DumpTest, DeliversExactlyTheBytesRead) {
     if (c.want_result == dump_result::write_failed) {
         // Whatever got out before the failure is a true prefix of the text.
         EXPECT_LE(io.sink.size(), want.size());
-        EXPECT_EQ(io.sink, want.substr(0, io.sink.size()));
+        EXPECT_TRUE(same_text(io.sink, want.substr(0, io.sink.size())));
     } else {
-        EXPECT_EQ(io.sink, want);
+        EXPECT_TRUE(same_text(io.sink, want));
     }
     EXPECT_EQ(io.polled, c.want_polls);
 }
@@ -108,7 +110,7 @@ TEST(Dump, ReportsTheFailureAfterMuchText) {
     const fake_io::use in_use(io);
     auto buffers = std::make_unique<dump_buffers>();
     EXPECT_EQ(dump(3, 4, until_end, *buffers, fake_calls), dump_result::write_failed);
-    EXPECT_EQ(io.sink, reference_text({io.source.data(), 2 * read_block_size}));
+    EXPECT_TRUE(same_text(io.sink, reference_text({io.source.data(), 2 * read_block_size})));
 }
 
 TEST(Dump, GrowsAnOutputPipeToOneMebibyteAndNeverShrinksOne) {
@@ -134,7 +136,7 @@ TEST(Dump, GrowsAnOutputPipeToOneMebibyteAndNeverShrinksOne) {
         const fake_io::use in_use(io);
         auto buffers = std::make_unique<dump_buffers>();
         EXPECT_EQ(dump(3, fake_io::pipe_fd, until_end, *buffers, fake_calls), dump_result::ok);
-        EXPECT_EQ(io.sink, reference_text(io.source));
+        EXPECT_TRUE(same_text(io.sink, reference_text(io.source)));
         EXPECT_EQ(io.grown_to, c.want_grown_to);
     }
 }
