@@ -7,12 +7,16 @@ build installs. Only the differences listed in ALLOWED pass. Each command
 line is taken as a set of flags: their order and repeats are not compared.
 
   .ci/compare_builds.py [--install | --in-another-project] [--cmake ARG]... [--meson ARG]... [--work DIR]
+  .ci/compare_builds.py --werror [--work DIR]
 
 --cmake and --meson pass one argument to the configure of that build, to
 compare a configuration other than the default (for example
 --cmake=-DHEXARRAY_X86_KERNELS=OFF --meson=-Dsimd_kernels=false).
 --in-another-project compares hexarray in the tree of examples/embed
 (add_subdirectory) and of examples/meson (a subproject) instead.
+--werror checks Meson's werror option instead: `meson setup -Dwerror=true`
+must give every hexarray source -Werror, and a default setup without CI set
+in the environment none.
 """
 
 import argparse
@@ -61,8 +65,8 @@ def say(text):
     print(text, flush=True)
 
 
-def run(*cmd):
-    out = subprocess.run(cmd, check=False, text=True, capture_output=True)
+def run(*cmd, env=None):
+    out = subprocess.run(cmd, check=False, text=True, capture_output=True, env=env)
     if out.returncode != 0:
         sys.exit(f"failed ({out.returncode}): {shlex.join(cmd)}\n{out.stdout or ''}{out.stderr or ''}")
     return out.stdout
@@ -170,6 +174,30 @@ def version_problems(found):
     return ["versions differ: " + ", ".join(f"{k} {v}" for k, v in found.items())]
 
 
+def werror_problems(flags, wanted):
+    """The sources whose flags (as compile_flags() gives them) lack -Werror
+    where it is `wanted`, or have it where it is not."""
+    if not flags:
+        return ["no hexarray source is compiled"]
+    return [f"{source}: compiled {'without' if wanted else 'with'} -Werror"
+            for source, f in sorted(flags.items()) if ("-Werror" in f) != wanted]
+
+
+def check_werror(work):
+    """What Meson's werror option, and the absence of CI, make of every source."""
+    outside_ci = {k: v for k, v in os.environ.items() if k != "CI"}
+    problems = []
+    for name, args, wanted in (("werror", ["-Dwerror=true"], True), ("default", [], False)):
+        build = work / f"meson-{name}"
+        again = ["--reconfigure"] if (build / "build.ninja").exists() else []
+        run("meson", "setup", *again, str(build), str(ROOT), *args, env=outside_ci)
+        flags = compile_flags(build)
+        setup = shlex.join(["meson", "setup", *args])
+        problems += [f"{setup}: {p}" for p in werror_problems(flags, wanted)]
+        say(f"{setup}, CI unset: {sum('-Werror' in f for f in flags.values())} of {len(flags)} sources with -Werror")
+    return problems
+
+
 def installed(root):
     return {str(p.relative_to(root)) for p in root.rglob("*") if p.is_file() or p.is_symlink()}
 
@@ -184,11 +212,21 @@ def main():
     parser.add_argument("--meson", action="append", default=[])
     parser.add_argument("--install", action="store_true")
     parser.add_argument("--in-another-project", action="store_true")
+    parser.add_argument("--werror", action="store_true")
     parser.add_argument("--work")
     opts = parser.parse_args()
     work = Path(opts.work or tempfile.mkdtemp(prefix="compare-builds-")).resolve()
     work.mkdir(parents=True, exist_ok=True)
     cmake, meson = work / "cmake", work / "meson"
+
+    if opts.werror:
+        problems = check_werror(work)
+        for p in problems:
+            say("WRONG: " + p)
+        if problems:
+            sys.exit(f"Meson's werror option is not kept in {len(problems)} place(s) (work: {work})")
+        say("Meson's werror option is kept")
+        return
 
     if opts.in_another_project:
         # hexarray in the tree of the examples, as add_subdirectory() and a

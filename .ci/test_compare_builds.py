@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """compare_builds.py's comparison fed made-up compile commands, link commands
 and versions: each drift between the CMake and the Meson build that it must
-report, and the differences it must let pass. No build is configured.
+report, and the differences it must let pass; and its check of -Werror. No
+build is configured.
 
   .ci/test_compare_builds.py [-v]
 """
@@ -11,6 +12,8 @@ import sys
 import unittest
 from pathlib import Path
 
+# No __pycache__ left in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import compare_builds  # noqa: E402
 
@@ -96,6 +99,23 @@ class LinkFlags(unittest.TestCase):
                 self.assertEqual(compare_builds.link_problems(link("-Wl,--gc-sections", *cmake_only),
                                                               link("-Wl,--gc-sections", *meson_only)),
                                  [f"link of the tool: CMake only {cmake_only}, Meson only {meson_only}"])
+
+
+class Werror(unittest.TestCase):
+    def test_every_source_must_have_werror_when_asked_and_none_otherwise(self):
+        sources = ("src/main.cpp", "src/format.cpp", "tests/format_test.cpp")
+        for wanted in (True, False):
+            for odd_one in (None, "src/format.cpp"):
+                with self.subTest(wanted=wanted, odd_one=odd_one):
+                    flags = flags_of(MESON, {s: SHARED + (["-Werror"] if (s != odd_one) == wanted else [])
+                                             for s in sources})
+                    problems = compare_builds.werror_problems(flags, wanted)
+                    self.assertEqual(problems, [f"{odd_one}: compiled {'without' if wanted else 'with'} -Werror"]
+                                     if odd_one else [])
+
+    def test_a_build_that_compiles_nothing_fails(self):
+        self.assertEqual(len(compare_builds.werror_problems({}, True)), 1)
+        self.assertEqual(len(compare_builds.werror_problems({}, False)), 1)
 
 
 def versions(version="0.1.0", cmake="0.1.0", meson="0.1.0", changelog="0.1.0", parent=None):
