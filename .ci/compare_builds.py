@@ -7,12 +7,16 @@ build installs. Only the differences listed in ALLOWED pass. Each command
 line is taken as a set of flags: their order and repeats are not compared.
 
   .ci/compare_builds.py [--install | --in-another-project] [--cmake ARG]... [--meson ARG]... [--work DIR]
+  .ci/compare_builds.py --werror [--work DIR]
 
 --cmake and --meson pass one argument to the configure of that build, to
 compare a configuration other than the default (for example
 --cmake=-DHEXARRAY_X86_KERNELS=OFF --meson=-Dsimd_kernels=false).
 --in-another-project compares hexarray in the tree of examples/embed
 (add_subdirectory) and of examples/meson (a subproject) instead.
+--werror checks Meson's werror option instead: `meson setup -Dwerror=true`
+must give every hexarray source -Werror, and a default setup without CI set
+in the environment none.
 """
 
 import argparse
@@ -61,14 +65,14 @@ def say(text):
     print(text, flush=True)
 
 
-def run(*cmd):
-    out = subprocess.run(cmd, check=False, text=True, capture_output=True)
+def run(*cmd, env=None):
+    out = subprocess.run(cmd, check=False, text=True, capture_output=True, env=env)
     if out.returncode != 0:
         sys.exit(f"failed ({out.returncode}): {shlex.join(cmd)}\n{out.stdout or ''}{out.stderr or ''}")
     return out.stdout
 
 
-def normalise(args, build, directory):
+def normalise(args, build, directory, root=ROOT):
     """The flags of one command line as a set, with paths made comparable."""
     flags, skip = set(), False
     build = str(build)
@@ -85,45 +89,113 @@ def normalise(args, build, directory):
             path = Path(directory, a[2:]).resolve()
             if path == Path(build).resolve() or Path(build).resolve() in path.parents:
                 a = "-I<build>"
-            elif path == ROOT:
+            elif path == root:
                 a = "-I<source>"
             else:
-                a = "-I<source>/" + str(path.relative_to(ROOT))
+                a = "-I<source>/" + str(path.relative_to(root))
         flags.add(a.replace(build, "<build>"))
     return flags
+
+
+def compile_flags_of(entries, build, root=ROOT, wanted=None):
+    """Each source's flags from the entries of a compile_commands.json; with
+    `wanted`, only those of the sources it names."""
+    result = {}
+    for entry in entries:
+        args = entry.get("arguments") or shlex.split(entry["command"])
+        source = Path(entry["directory"], entry["file"]).resolve()
+        if root not in source.parents or build in source.parents or root / "examples" in source.parents:
+            continue  # GoogleTest built from its source, generated files, the examples' own
+        if wanted is not None and entry["file"] not in wanted:
+            continue
+        result[str(source.relative_to(root))] = normalise(args, build, entry["directory"], root)
+    return result
 
 
 def compile_flags(build, tool=None):
     """Each source's flags; with `tool`, only those of the sources that target is built from."""
     wanted = run("ninja", "-C", str(build), "-t", "commands", tool) if tool else None
-    result = {}
-    for entry in json.loads((build / "compile_commands.json").read_text()):
-        args = entry.get("arguments") or shlex.split(entry["command"])
-        source = Path(entry["directory"], entry["file"]).resolve()
-        if ROOT not in source.parents or build in source.parents or ROOT / "examples" in source.parents:
-            continue  # GoogleTest built from its source, generated files, the examples' own
-        if wanted is not None and entry["file"] not in wanted:
-            continue
-        result[str(source.relative_to(ROOT))] = normalise(args, build, entry["directory"])
-    return result
+    return compile_flags_of(json.loads((build / "compile_commands.json").read_text()), build, wanted=wanted)
+
+
+def compile_problems(c, m):
+    """Where the sources CMake (`c`) and Meson (`m`) compile, or their flags, differ."""
+    problems = []
+    for source in sorted(set(c) | set(m)):
+        if source not in m:
+            problems.append(f"{source}: compiled by CMake only")
+        elif source not in c:
+            problems.append(f"{source}: compiled by Meson only")
+        else:
+            only_c = sorted(c[source] - m[source])
+            only_m = sorted(f for f in m[source] - c[source] if not allowed("meson compile", f))
+            if only_c or only_m:
+                problems.append(f"{source}: CMake only {only_c}, Meson only {only_m}")
+    return problems
+
+
+def link_flags_of(command):
+    """The flags of a link command line that change how the tool is linked."""
+    keep = re.compile(r"^-(Wl,|pie$|no-pie$|static|shared|s$|f|O|m)")
+    return {a for a in shlex.split(command) if keep.match(a)}
 
 
 def link_flags(build, target):
     commands = run("ninja", "-C", str(build), "-t", "commands", target).strip().splitlines()
-    args = shlex.split(commands[-1])
-    keep = re.compile(r"^-(Wl,|pie$|no-pie$|static|shared|s$|f|O|m)")
-    return {a for a in args if keep.match(a)}
+    return link_flags_of(commands[-1])
+
+
+def link_problems(lc, lm):
+    only_c = sorted(f for f in lc - lm if not allowed("cmake link", f))
+    only_m = sorted(f for f in lm - lc if not allowed("meson link", f))
+    return [f"link of the tool: CMake only {only_c}, Meson only {only_m}"] if only_c or only_m else []
+
+
+def versions_of(version_file, cmake_cache, meson_info, changelog):
+    """The version each place gives: the texts of VERSION, CMakeCache.txt and
+    the Debian changelog, and what `meson introspect --projectinfo` says."""
+    found = {"VERSION": version_file.strip()}
+    found["CMake"] = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cmake_cache, re.M).group(1)
+    found["Meson"] = next((p["version"] for p in meson_info["subprojects"] if p["name"] == "hexarray"),
+                          meson_info["version"])
+    found["cmake/debian/changelog"] = re.match(r"^hexarray \(([^)]*)\)", changelog).group(1)
+    return found
 
 
 def versions(cmake, meson):
-    found = {"VERSION": (ROOT / "VERSION").read_text().strip()}
-    cache = (cmake / "CMakeCache.txt").read_text()
-    found["CMake"] = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache, re.M).group(1)
-    info = json.loads(run("meson", "introspect", "--projectinfo", str(meson)))
-    found["Meson"] = next((p["version"] for p in info["subprojects"] if p["name"] == "hexarray"), info["version"])
-    top = (ROOT / "cmake/debian/changelog").read_text().splitlines()[0]
-    found["cmake/debian/changelog"] = re.match(r"^hexarray \(([^)]*)\)", top).group(1)
-    return found
+    return versions_of((ROOT / "VERSION").read_text(), (cmake / "CMakeCache.txt").read_text(),
+                       json.loads(run("meson", "introspect", "--projectinfo", str(meson))),
+                       (ROOT / "cmake/debian/changelog").read_text())
+
+
+def version_problems(found):
+    if len(set(found.values())) == 1:
+        return []
+    return ["versions differ: " + ", ".join(f"{k} {v}" for k, v in found.items())]
+
+
+def werror_problems(flags, wanted):
+    """The sources whose flags (as compile_flags() gives them) lack -Werror
+    where it is `wanted`, or have it where it is not."""
+    if not flags:
+        return ["no hexarray source is compiled"]
+    return [f"{source}: compiled {'without' if wanted else 'with'} -Werror"
+            for source, f in sorted(flags.items()) if ("-Werror" in f) != wanted]
+
+
+def check_werror(work):
+    """What Meson's werror option, and the absence of CI, make of every source."""
+    outside_ci = {k: v for k, v in os.environ.items() if k != "CI"}
+    problems = []
+    for name, args, wanted in (("werror", ["-Dwerror=true"], True), ("default", [], False)):
+        build = work / f"meson-{name}"
+        again = ["--reconfigure"] if (build / "build.ninja").exists() else []
+        run("meson", "setup", *again, str(build), str(ROOT), *args, env=outside_ci)
+        flags = compile_flags(build)
+        setup = shlex.join(["meson", "setup", *args])
+        problems += [f"{setup}: {p}" for p in werror_problems(flags, wanted)]
+        say(f"{setup}, CI unset: {sum('-Werror' in f for f in flags.values())} of {len(flags)} sources with -Werror")
+    return problems
 
 
 def installed(root):
@@ -140,11 +212,21 @@ def main():
     parser.add_argument("--meson", action="append", default=[])
     parser.add_argument("--install", action="store_true")
     parser.add_argument("--in-another-project", action="store_true")
+    parser.add_argument("--werror", action="store_true")
     parser.add_argument("--work")
     opts = parser.parse_args()
     work = Path(opts.work or tempfile.mkdtemp(prefix="compare-builds-")).resolve()
     work.mkdir(parents=True, exist_ok=True)
     cmake, meson = work / "cmake", work / "meson"
+
+    if opts.werror:
+        problems = check_werror(work)
+        for p in problems:
+            say("WRONG: " + p)
+        if problems:
+            sys.exit(f"Meson's werror option is not kept in {len(problems)} place(s) (work: {work})")
+        say("Meson's werror option is kept")
+        return
 
     if opts.in_another_project:
         # hexarray in the tree of the examples, as add_subdirectory() and a
@@ -172,33 +254,19 @@ def main():
     else:
         meson_tool = "hexarray"
 
-    problems = []
     if opts.in_another_project:
         c, m = compile_flags(cmake, "hexarray"), compile_flags(meson, meson_tool)
     else:
         c, m = compile_flags(cmake), compile_flags(meson)
-    for source in sorted(set(c) | set(m)):
-        if source not in m:
-            problems.append(f"{source}: compiled by CMake only")
-        elif source not in c:
-            problems.append(f"{source}: compiled by Meson only")
-        else:
-            only_c = sorted(c[source] - m[source])
-            only_m = sorted(f for f in m[source] - c[source] if not allowed("meson compile", f))
-            if only_c or only_m:
-                problems.append(f"{source}: CMake only {only_c}, Meson only {only_m}")
+    problems = compile_problems(c, m)
     say(f"compile flags: {len(c)} sources in CMake, {len(m)} in Meson compared")
 
     lc, lm = link_flags(cmake, "hexarray"), link_flags(meson, meson_tool)
-    only_c = sorted(f for f in lc - lm if not allowed("cmake link", f))
-    only_m = sorted(f for f in lm - lc if not allowed("meson link", f))
-    if only_c or only_m:
-        problems.append(f"link of the tool: CMake only {only_c}, Meson only {only_m}")
+    problems += link_problems(lc, lm)
     say(f"link of the tool: {' '.join(sorted(lc & lm))} in both")
 
     found = versions(cmake, meson)
-    if len(set(found.values())) != 1:
-        problems.append("versions differ: " + ", ".join(f"{k} {v}" for k, v in found.items()))
+    problems += version_problems(found)
     say("version: " + ", ".join(f"{k} {v}" for k, v in found.items()))
 
     if opts.install:

@@ -34,15 +34,36 @@ inline constexpr std::size_t line_size = 1 + bytes_per_line * element_size;  // 
 // and returns that count. It never writes past them.
 using kernel_fn = std::size_t (*)(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept;
 
+// Instruction-set extensions past the architecture's baseline that a kernel
+// may need, one bit each. A CPU offers one only where its OS also saves the
+// registers; aarch64's Advanced SIMD is baseline and needs none.
+using cpu_features = std::uint32_t;
+namespace feature {
+inline constexpr cpu_features avx2 = 1U << 0;
+inline constexpr cpu_features avx512f = 1U << 1;
+inline constexpr cpu_features avx512bw = 1U << 2;
+inline constexpr cpu_features avx512vbmi = 1U << 3;
+}  // namespace feature
+
+// What this CPU offers, asked of it at each call.
+[[nodiscard]] cpu_features this_cpu() noexcept;
+
 struct kernel {
     std::string_view name;
     kernel_fn format;
-    bool (*supported)() noexcept;  // whether this CPU can run it
+    cpu_features needs;  // every extension its instructions use
+
+    // Whether a CPU offering `cpu` can run it, and whether this one can.
+    [[nodiscard]] constexpr bool runs_on(cpu_features cpu) const noexcept { return (needs & ~cpu) == 0; }
+    [[nodiscard]] bool supported() const noexcept { return runs_on(this_cpu()); }
 };
 
 // Every kernel built into this binary, the portable one first; the others
 // only where supported() says so.
 [[nodiscard]] std::span<const kernel> all_kernels() noexcept;
+
+// The fastest kernel of this binary that a CPU offering `cpu` can run.
+[[nodiscard]] const kernel& best_kernel_for(cpu_features cpu) noexcept;
 
 // The fastest kernel this CPU supports, chosen on the first call.
 [[nodiscard]] const kernel& best_kernel() noexcept;

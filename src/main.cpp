@@ -26,15 +26,6 @@ enum exit_code : int {
 
 hexarray::dump_buffers buffers;
 
-// A pipe of the default 64 KiB takes each block of text in many pieces,
-// waking the reader for each; a larger pipe halves the cost of a pipeline.
-// Best effort, and never shrinks a pipe someone made larger.
-void grow_output_pipe() {
-    constexpr int wanted = 1 << 20;
-    const int now = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);  // fails on anything but a pipe
-    if (now >= 0 && now < wanted) (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, wanted);
-}
-
 }  // namespace
 
 // The size of the open file `fd` as its end offset, -1 where it has none
@@ -69,8 +60,6 @@ int main(int argc, char** argv) {
     // file that grows meanwhile, even into our own output, still ends.
     const std::int64_t size = fsize(fd);
     const std::uint64_t limit = size > 0 ? static_cast<std::uint64_t>(size) : hexarray::until_end;
-
-    grow_output_pipe();
 
     const hexarray::dump_result result = hexarray::dump(fd, STDOUT_FILENO, limit, buffers);
     close(fd);

@@ -14,6 +14,15 @@ bool wait_ready(const io_calls& io, int fd, short events) noexcept {
     }
 }
 
+// A pipe of the default 64 KiB takes each block of text in many pieces,
+// waking the reader for each; a larger pipe halves the cost of a pipeline.
+// Best effort, and never shrinks a pipe someone made larger.
+void grow_pipe(const io_calls& io, int fd) noexcept {
+    constexpr int wanted = 1 << 20;
+    const int now = io.fcntl(fd, F_GETPIPE_SZ, 0);  // fails on anything but a pipe
+    if (now >= 0 && now < wanted) (void)io.fcntl(fd, F_SETPIPE_SZ, wanted);
+}
+
 bool is_would_block(int err) noexcept { return err == EAGAIN || err == EWOULDBLOCK; }
 
 // Writes all of buf; false on a failure that more tries cannot mend.
@@ -49,6 +58,7 @@ ssize_t read_some(const io_calls& io, int fd, std::uint8_t* buf, std::size_t cou
 }  // namespace
 
 dump_result dump(int in_fd, int out_fd, std::uint64_t limit, dump_buffers& buffers, const io_calls& io) noexcept {
+    grow_pipe(io, out_fd);
     const std::size_t block = block_size_for(limit);
     std::uint64_t pos = 0;
     while (pos < limit) {

@@ -2,6 +2,7 @@
 // and writes all of the text to another descriptor.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -19,9 +20,13 @@ struct io_calls {
     ssize_t (*read)(int fd, void* buf, std::size_t count);
     ssize_t (*write)(int fd, const void* buf, std::size_t count);
     int (*poll)(pollfd* fds, nfds_t nfds, int timeout);
+    int (*fcntl)(int fd, int cmd, int arg);  // F_GETPIPE_SZ and F_SETPIPE_SZ
 };
 
-inline constexpr io_calls system_io{::read, ::write, ::poll};
+// fcntl(2) takes its argument through `...`, so it has no address of this type.
+inline int fcntl_int(int fd, int cmd, int arg) noexcept { return ::fcntl(fd, cmd, arg); }
+
+inline constexpr io_calls system_io{::read, ::write, ::poll, fcntl_int};
 
 inline constexpr std::size_t read_block_size = std::size_t{256} * 1024;
 
@@ -55,7 +60,8 @@ enum class dump_result { ok, read_failed, write_failed };
 // Dumps at most `limit` bytes of `in_fd` to `out_fd`, from its current
 // position, stopping early at the end of the input. Interrupted and partial
 // calls are continued and EAGAIN is waited out, so only a real failure of a
-// read or a write ends the loop before that.
+// read or a write ends the loop before that. An output pipe smaller than
+// 1 MiB is grown to 1 MiB first, where the system allows it.
 [[nodiscard]] dump_result dump(int in_fd, int out_fd, std::uint64_t limit, dump_buffers& buffers,
                                const io_calls& io = system_io) noexcept;
 

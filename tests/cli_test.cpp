@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "reference.hpp"
+#include "same_text.hpp"
 #include "tool_command.hpp"
 
 namespace {
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using hexarray::testing::random_bytes;
 using hexarray::testing::reference_text;
+using hexarray::testing::same_text;
 using hexarray::testing::shell_words;
 using hexarray::testing::start_program;
 using hexarray::testing::start_tool;
@@ -133,7 +135,7 @@ TEST_P(CliTable, StatusAndOutput) {
     const run_result r = run(c.options);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, c.want_status);
-    EXPECT_EQ(r.out, c.want_out ? c.want_out(dir) : std::string());
+    EXPECT_TRUE(same_text(r.out, c.want_out ? c.want_out(dir) : std::string()));
     EXPECT_EQ(r.err, "") << "the tool never writes to standard error";
 }
 
@@ -220,7 +222,7 @@ TEST_F(Cli, NamedPipeIsReadToItsEnd) {
     const run_result r = run({{"fifo"}});
     stop_helper(writer);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, reference_text(some_bytes));
+    EXPECT_TRUE(same_text(r.out, reference_text(some_bytes)));
 }
 
 // Runs hexarray with a pipe as standard output and returns the pipe's size
@@ -260,7 +262,7 @@ TEST_F(Cli, OutputPipeIsGrownToOneMebibyte) {
     spit(dir / "f", some_bytes);
     const piped_run r = run_into_pipe(*this, "f", 0);
     EXPECT_EQ(r.result.status, 0);
-    EXPECT_EQ(r.text, reference_text(some_bytes));
+    EXPECT_TRUE(same_text(r.text, reference_text(some_bytes)));
     EXPECT_EQ(r.pipe_size, 1 << 20);
 }
 
@@ -270,7 +272,7 @@ TEST_F(Cli, LargerOutputPipeIsNeverShrunk) {
     const piped_run r = run_into_pipe(*this, "f", 4 << 20);
     if (r.pipe_size == 0) GTEST_SKIP() << "cannot make a 4 MiB pipe here";
     EXPECT_EQ(r.result.status, 0);
-    EXPECT_EQ(r.text, reference_text(some_bytes));
+    EXPECT_TRUE(same_text(r.text, reference_text(some_bytes)));
     EXPECT_EQ(r.pipe_size, 4 << 20);
 }
 
@@ -279,7 +281,7 @@ TEST_F(Cli, FileThatGrowsIntoItsOwnOutputEnds) {
     spit(dir / "f", some_bytes);
     const run_result r = run({{"f"}, out_kind::append_to_input});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(slurp(dir / "f"), some_bytes + reference_text(some_bytes));
+    EXPECT_TRUE(same_text(slurp(dir / "f"), some_bytes + reference_text(some_bytes)));
 }
 
 // Meson's exe_wrapper reaches the tests as one string quoted by Python's

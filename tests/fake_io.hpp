@@ -1,5 +1,5 @@
-// A scripted stand-in for read(2), write(2) and poll(2), for driving the copy
-// loop through faults.
+// A scripted stand-in for read(2), write(2), poll(2) and fcntl(2), for driving
+// the copy loop through faults.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +31,13 @@ struct fake_io {
     std::deque<int> polls;           // each poll: 0 for ready, or the error it fails with
     std::string sink;
     std::vector<short> polled;
+
+    // The output, descriptor `pipe_fd`, as a pipe of `pipe_size` bytes, or no
+    // pipe where that is negative; growing it fails with `grow_error` unless 0.
+    static constexpr int pipe_fd = 4;
+    int pipe_size = -1;
+    int grow_error = 0;
+    std::vector<int> grown_to;  // each F_SETPIPE_SZ's size
 
     // A source without end, for runs too long to hold: every read hands over
     // all it is asked for and leaves the buffer as it was. Past
@@ -115,8 +122,25 @@ struct fake_io {
         fds[0].revents = fds[0].events;
         return 1;
     }
+    static int fcntl(int fd, int cmd, int arg) {
+        if (fd == pipe_fd && cmd == F_SETPIPE_SZ) current->grown_to.push_back(arg);
+        if (fd != pipe_fd || current->pipe_size < 0) {
+            errno = EBADF;
+            return -1;
+        }
+        if (cmd == F_GETPIPE_SZ) return current->pipe_size;
+        if (cmd != F_SETPIPE_SZ) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (current->grow_error != 0) {
+            errno = current->grow_error;
+            return -1;
+        }
+        return current->pipe_size = arg;
+    }
 };
 
-inline constexpr io_calls fake_calls{fake_io::read, fake_io::write, fake_io::poll};
+inline constexpr io_calls fake_calls{fake_io::read, fake_io::write, fake_io::poll, fake_io::fcntl};
 
 }  // namespace hexarray::testing

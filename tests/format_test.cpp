@@ -12,7 +12,10 @@
 #include "kernels/kernels.hpp"
 #include "kernels/models.hpp"
 #include "reference.hpp"
+#include "same_text.hpp"
 #if HEXARRAY_X86_KERNELS
+#include <cpuid.h>
+
 #include "kernels/x86/cpu.hpp"
 #endif
 #include "stream.hpp"
@@ -22,6 +25,7 @@ namespace {
 
 using testing::random_bytes;
 using testing::reference_text;
+using testing::same_text;
 
 std::vector<const kernel*> supported_kernels() {
     std::vector<const kernel*> ks;
@@ -73,7 +77,8 @@ protected:
     }
 
     // Runs the kernel into a buffer with guard bytes on both sides and checks
-    // that it wrote exactly the reference text and nothing around it.
+    // that it wrote exactly the reference text and nothing around it. The
+    // callers stop at the first case that fails: a broken kernel fails most.
     void expect_formats(std::span<const std::uint8_t> in, std::uint64_t pos) const {
         const std::string want = reference_text(in, pos);
         constexpr std::size_t guard = 64;
@@ -81,7 +86,7 @@ protected:
         const std::size_t n = GetParam().k->format(in, pos, buf.data() + guard);
         ASSERT_EQ(n, want.size()) << "size " << in.size() << " at " << pos;
         ASSERT_EQ(n, formatted_size(in.size(), pos));
-        ASSERT_EQ(std::string(buf.data() + guard, n), want) << "size " << in.size() << " at " << pos;
+        ASSERT_TRUE(same_text({buf.data() + guard, n}, want)) << "size " << in.size() << " at " << pos;
         for (std::size_t i = 0; i < guard; ++i) ASSERT_EQ(buf[i], '\x7f') << "wrote before the buffer";
         for (std::size_t i = guard + n; i < buf.size(); ++i) ASSERT_EQ(buf[i], '\x7f') << "wrote past the text";
     }
@@ -132,7 +137,7 @@ TEST_P(KernelTest, SizesAndPositionsAroundLinesAndBlocks) {
     const std::uint64_t positions[] = {0, 1, 7, 15, 16, 17, 31, 63, 64, 65, four_gib - 1, four_gib, four_gib + 9};
     const auto data = random_bytes(read_block_size + 1, 1);
     for (std::size_t n : sizes)
-        for (std::uint64_t pos : positions) expect_formats({data.data(), n}, pos);
+        for (std::uint64_t pos : positions) ASSERT_NO_FATAL_FAILURE(expect_formats({data.data(), n}, pos));
 }
 
 TEST_P(KernelTest, EveryByteValueAtEveryColumn) {
@@ -140,7 +145,7 @@ TEST_P(KernelTest, EveryByteValueAtEveryColumn) {
     std::vector<std::uint8_t> all(512);
     std::iota(all.begin(), all.begin() + 256, 0);
     std::reverse_copy(all.begin(), all.begin() + 256, all.begin() + 256);
-    for (std::uint64_t pos = 0; pos < 16; ++pos) expect_formats(all, pos);
+    for (std::uint64_t pos = 0; pos < 16; ++pos) ASSERT_NO_FATAL_FAILURE(expect_formats(all, pos));
 }
 
 TEST_P(KernelTest, RandomSplitsJoinToTheWholeText) {
@@ -159,7 +164,7 @@ TEST_P(KernelTest, RandomSplitsJoinToTheWholeText) {
             got.append(buf.data(), GetParam().k->format({data.data() + pos, n}, pos, buf.data()));
             pos += n;
         }
-        ASSERT_EQ(got, want) << "round " << round;
+        ASSERT_TRUE(same_text(got, want)) << "round " << round;
     }
 }
 
@@ -190,20 +195,20 @@ TEST(Kernels, EverySimdKernelIsProvedOnAnyCpu) {
 struct expected_kernel {
     std::string_view name;
     kernel_fn format;
-    bool (*supported)() noexcept;  // none for the portable kernel, which runs everywhere
     bool on_this_cpu;
 };
 
 std::vector<expected_kernel> expected_kernels() {
-    std::vector<expected_kernel> ks{{"portable", kernels::format_portable, nullptr, true}};
+    std::vector<expected_kernel> ks{{"portable", kernels::format_portable, true}};
 #if HEXARRAY_X86_KERNELS
     __builtin_cpu_init();
-    ks.push_back({"avx2", kernels::format_avx2, kernels::avx2_supported, __builtin_cpu_supports("avx2") != 0});
-    ks.push_back({"avx512vbmi", kernels::format_avx512vbmi, kernels::avx512vbmi_supported,
-                  __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512bw") != 0});
+    ks.push_back({"avx2", kernels::format_avx2, __builtin_cpu_supports("avx2") != 0});
+    ks.push_back({"avx512vbmi", kernels::format_avx512vbmi,
+                  __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+                      __builtin_cpu_supports("avx512vbmi") != 0});
 #endif
 #if HEXARRAY_NEON_KERNELS
-    ks.push_back({"neon", kernels::format_neon, kernels::neon_supported, true});
+    ks.push_back({"neon", kernels::format_neon, true});
 #endif
     return ks;
 }
@@ -219,9 +224,6 @@ TEST(Kernels, EachEntryIsItsOwnKernelAndTheFastestOneTheCpuHasIsChosen) {
         SCOPED_TRACE(want[i].name);
         EXPECT_EQ(got[i].name, want[i].name);
         EXPECT_EQ(got[i].format, want[i].format) << "the entry runs another kernel";
-        if (want[i].supported != nullptr) {
-            EXPECT_EQ(got[i].supported, want[i].supported) << "the entry asks about another kernel";
-        }
         EXPECT_EQ(got[i].supported(), want[i].on_this_cpu) << "the entry disagrees with the compiler's CPU detection";
         if (want[i].on_this_cpu) fastest = &want[i];
     }
@@ -240,10 +242,46 @@ TEST(Format, PortableKernelComesFirstAndIsChosenOnlyWithoutBetter) {
 
 #if HEXARRAY_X86_KERNELS
 TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
-    const kernels::x86::features f = kernels::x86::detect();
-    EXPECT_EQ(f.avx2, __builtin_cpu_supports("avx2") != 0);
-    EXPECT_EQ(f.avx512bw, __builtin_cpu_supports("avx512bw") != 0);
-    EXPECT_EQ(f.avx512vbmi, __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512bw") != 0);
+    __builtin_cpu_init();
+    const cpu_features f = kernels::x86::detect();
+    EXPECT_EQ((f & feature::avx2) != 0, __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ((f & feature::avx512f) != 0, __builtin_cpu_supports("avx512f") != 0);
+    EXPECT_EQ((f & feature::avx512bw) != 0, __builtin_cpu_supports("avx512bw") != 0);
+    EXPECT_EQ((f & feature::avx512vbmi) != 0, __builtin_cpu_supports("avx512vbmi") != 0);
+    EXPECT_EQ(f, this_cpu());
+}
+
+// What cpuid and xgetbv say on each kind of machine, and which kernels it
+// may then run: a kernel chosen past what the CPU or its OS offers dies of
+// SIGILL there, which no test on a machine with every extension would see.
+TEST(CpuFeatures, EachCpuRunsOnlyTheKernelsItCanAndGetsTheFastest) {
+    using kernels::x86::cpu_registers;
+    constexpr std::uint32_t avx = bit_OSXSAVE | bit_AVX;
+    constexpr std::uint32_t avx512 = bit_AVX2 | bit_AVX512F | bit_AVX512BW;
+    constexpr std::uint64_t sse_avx = 0x7, with_zmm = 0x2e7;  // x87, SSE, AVX; and opmasks, ZMM, PKRU
+    const struct {
+        const char* cpu;
+        cpu_registers registers;
+        std::vector<std::string_view> runs;
+    } cases[] = {
+        {"a Pentium without AVX", {bit_OSXSAVE, 0, 0, 0x3}, {"portable"}},
+        {"AVX2 reported with AVX hidden, as by a hypervisor", {bit_OSXSAVE, bit_AVX2, 0, sse_avx}, {"portable"}},
+        {"Haswell: AVX2", {avx, bit_AVX2, 0, sse_avx}, {"portable", "avx2"}},
+        {"Skylake-X: AVX-512F and BW without VBMI", {avx, avx512, 0, with_zmm}, {"portable", "avx2"}},
+        {"Ice Lake: AVX-512 VBMI", {avx, avx512, bit_AVX512VBMI, with_zmm}, {"portable", "avx2", "avx512vbmi"}},
+        {"Ice Lake, the OS saving no ZMM state", {avx, avx512, bit_AVX512VBMI, sse_avx}, {"portable", "avx2"}},
+        {"Ice Lake, the OS saving no YMM state", {avx, avx512, bit_AVX512VBMI, 0x3}, {"portable"}},
+        {"Ice Lake without OSXSAVE", {bit_AVX, avx512, bit_AVX512VBMI, with_zmm}, {"portable"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cpu);
+        const cpu_features cpu = kernels::x86::decode(c.registers);
+        std::vector<std::string_view> runs;
+        for (const kernel& k : all_kernels())
+            if (k.runs_on(cpu)) runs.push_back(k.name);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(best_kernel_for(cpu).name, c.runs.back());
+    }
 }
 #endif
 

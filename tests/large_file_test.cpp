@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "reference.hpp"
+#include "same_text.hpp"
 #include "tool_command.hpp"
 
 // The test's own file offsets reach past 4 GiB too.
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using hexarray::testing::random_bytes;
 using hexarray::testing::reference_text;
+using hexarray::testing::same_text;
 using hexarray::testing::start_tool;
 using hexarray::testing::why_tool_cannot_start;
 
@@ -125,7 +127,9 @@ TEST(LargeFile, EveryLinePastFourGibIsRight) {
                 if (run > 0) {
                     const auto size = static_cast<std::size_t>(run) * zero_line.size();
                     if (zero_block.compare(0, size, buf.data() + at, size) != 0 && bad_lines++ < 5)
-                        ADD_FAILURE() << "a line from " << line << " to " << line + run - 1 << " differs";
+                        ADD_FAILURE() << "a line from " << line << " to " << line + run - 1
+                                      << " differs; within those lines, "
+                                      << same_text({buf.data() + at, size}, {zero_block.data(), size}).message();
                     at += size;
                     line += run;
                     if (line < lines) want = &expected_line(line);
@@ -136,11 +140,13 @@ TEST(LargeFile, EveryLinePastFourGibIsRight) {
             const std::size_t take = std::min(want->size() - carry.size(), got - at);
             if (carry.empty() && take == want->size()) {
                 if (want->compare(0, take, buf.data() + at, take) != 0 && bad_lines++ < 5)
-                    ADD_FAILURE() << "line " << line << " differs";
+                    ADD_FAILURE() << "line " << line
+                                  << " differs: " << same_text({buf.data() + at, take}, *want).message();
             } else {
                 carry.append(buf.data() + at, take);
                 if (carry.size() < want->size()) break;
-                if (carry != *want && bad_lines++ < 5) ADD_FAILURE() << "line " << line << " differs";
+                if (carry != *want && bad_lines++ < 5)
+                    ADD_FAILURE() << "line " << line << " differs: " << same_text(carry, *want).message();
                 carry.clear();
             }
             at += take;

@@ -10,6 +10,7 @@
 
 #include "fake_io.hpp"
 #include "reference.hpp"
+#include "same_text.hpp"
 
 namespace hexarray {
 namespace {
@@ -19,6 +20,7 @@ using testing::fake_calls;
 using testing::fake_io;
 using testing::random_bytes;
 using testing::reference_text;
+using testing::same_text;
 using testing::step;
 using testing::up_to;
 
@@ -56,9 +58,9 @@ TEST_P(DumpTest, DeliversExactlyTheBytesRead) {
     if (c.want_result == dump_result::write_failed) {
         // Whatever got out before the failure is a true prefix of the text.
         EXPECT_LE(io.sink.size(), want.size());
-        EXPECT_EQ(io.sink, want.substr(0, io.sink.size()));
+        EXPECT_TRUE(same_text(io.sink, want.substr(0, io.sink.size())));
     } else {
-        EXPECT_EQ(io.sink, want);
+        EXPECT_TRUE(same_text(io.sink, want));
     }
     EXPECT_EQ(io.polled, c.want_polls);
 }
@@ -108,7 +110,65 @@ TEST(Dump, ReportsTheFailureAfterMuchText) {
     const fake_io::use in_use(io);
     auto buffers = std::make_unique<dump_buffers>();
     EXPECT_EQ(dump(3, 4, until_end, *buffers, fake_calls), dump_result::write_failed);
-    EXPECT_EQ(io.sink, reference_text({io.source.data(), 2 * read_block_size}));
+    EXPECT_TRUE(same_text(io.sink, reference_text({io.source.data(), 2 * read_block_size})));
+}
+
+TEST(Dump, GrowsAnOutputPipeToOneMebibyteAndNeverShrinksOne) {
+    constexpr int mib = 1 << 20;
+    const struct {
+        const char* name;
+        int pipe_size;  // negative: the output is no pipe
+        int grow_error;
+        std::vector<int> want_grown_to;
+    } cases[] = {
+        {"a default pipe", 64 * 1024, 0, {mib}},
+        {"a pipe of 1 MiB", mib, 0, {}},
+        {"a larger pipe", 4 * mib, 0, {}},
+        {"no pipe", -1, 0, {}},
+        {"a pipe the system will not grow", 64 * 1024, EPERM, {mib}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_io io;
+        io.source = random_bytes(5000, 9);
+        io.pipe_size = c.pipe_size;
+        io.grow_error = c.grow_error;
+        const fake_io::use in_use(io);
+        auto buffers = std::make_unique<dump_buffers>();
+        EXPECT_EQ(dump(3, fake_io::pipe_fd, until_end, *buffers, fake_calls), dump_result::ok);
+        EXPECT_TRUE(same_text(io.sink, reference_text(io.source)));
+        EXPECT_EQ(io.grown_to, c.want_grown_to);
+    }
+}
+
+TEST(BlockSize, ASixtyFourthOfAKnownSizeWithinTheBounds) {
+    // The pages a run touches follow the block, so a smaller share lets
+    // memory grow again up to 16 MiB, which only a benchmark would show.
+    // Each doubling is pinned at its first byte.
+    constexpr std::uint64_t kib = 1024, mib = 1024 * kib;
+    const struct {
+        std::uint64_t limit;
+        std::size_t block;
+    } cases[] = {
+        {0, 4 * kib},
+        {1, 4 * kib},
+        {256 * kib + 63, 4 * kib},
+        {256 * kib + 64, 8 * kib},
+        {512 * kib + 63, 8 * kib},
+        {512 * kib + 64, 16 * kib},
+        {mib + 63, 16 * kib},
+        {mib + 64, 32 * kib},
+        {2 * mib + 63, 32 * kib},
+        {2 * mib + 64, 64 * kib},
+        {4 * mib + 63, 64 * kib},
+        {4 * mib + 64, 128 * kib},
+        {8 * mib + 63, 128 * kib},
+        {8 * mib + 64, 256 * kib},
+        {16 * mib, 256 * kib},
+        {std::uint64_t{1} << 40, 256 * kib},
+        {until_end, 256 * kib},
+    };
+    for (const auto& c : cases) EXPECT_EQ(block_size_for(c.limit), c.block) << "limit " << c.limit;
 }
 
 TEST(LargeDump, MeasuredSizeEndsTheLoopPastFourGib) {

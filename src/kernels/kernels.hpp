@@ -13,14 +13,11 @@ namespace hexarray::kernels {
 
 #if HEXARRAY_X86_KERNELS
 [[nodiscard]] std::size_t format_avx2(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept;
-[[nodiscard]] bool avx2_supported() noexcept;
 [[nodiscard]] std::size_t format_avx512vbmi(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept;
-[[nodiscard]] bool avx512vbmi_supported() noexcept;
 #endif
 
 #if HEXARRAY_NEON_KERNELS
 [[nodiscard]] std::size_t format_neon(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept;
-[[nodiscard]] bool neon_supported() noexcept;
 #endif
 
 // Formats `groups` runs of whole lines, `group_bytes` input bytes each,

@@ -5,12 +5,10 @@
 namespace hexarray::kernels {
 namespace {
 
-constexpr bool everywhere() noexcept { return true; }
-
 constexpr std::array model_table{
-    kernel{"avx2", format_avx2_model, everywhere},
-    kernel{"avx512vbmi", format_avx512vbmi_model, everywhere},
-    kernel{"neon", format_neon_model, everywhere},
+    kernel{"avx2", format_avx2_model, 0},
+    kernel{"avx512vbmi", format_avx512vbmi_model, 0},
+    kernel{"neon", format_neon_model, 0},
 };
 
 }  // namespace

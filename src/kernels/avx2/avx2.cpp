@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "../kernels.hpp"
-#include "../x86/cpu.hpp"
 #include "../x86/target_region.hpp"
 
 HEXARRAY_TARGET_BEGIN("avx2")
@@ -45,8 +44,6 @@ void format_lines_on_cpu(const std::uint8_t* in, std::size_t lines, char* out) n
 HEXARRAY_TARGET_END
 
 namespace hexarray::kernels {
-
-bool avx2_supported() noexcept { return x86::detect().avx2; }
 
 std::size_t format_avx2(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept {
     return format_in_groups(in, pos, out, bytes_per_line, avx2::format_lines_on_cpu);

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "../kernels.hpp"
-#include "../x86/cpu.hpp"
 #include "../x86/target_region.hpp"
 
 HEXARRAY_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi")
@@ -41,8 +40,6 @@ void format_groups_on_cpu(const std::uint8_t* in, std::size_t groups, char* out)
 HEXARRAY_TARGET_END
 
 namespace hexarray::kernels {
-
-bool avx512vbmi_supported() noexcept { return x86::detect().avx512vbmi; }
 
 std::size_t format_avx512vbmi(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept {
     return format_in_groups(in, pos, out, avx512vbmi::group_bytes, avx512vbmi::format_groups_on_cpu);

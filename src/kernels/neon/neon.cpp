@@ -42,8 +42,6 @@ void format_lines_on_cpu(const std::uint8_t* in, std::size_t lines, char* out) n
 
 namespace hexarray::kernels {
 
-bool neon_supported() noexcept { return true; }
-
 std::size_t format_neon(std::span<const std::uint8_t> in, std::uint64_t pos, char* out) noexcept {
     return format_in_groups(in, pos, out, bytes_per_line, neon::format_lines_on_cpu);
 }
