@@ -10,8 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 vars=()
 case ${1-} in
-  --prefix) dir=$(realpath "$2"); vars=(HEXARRAY="$dir/bin/hexarray" HEXARRAY_TEMPLATES="$dir/share/hexarray") ;;
-  --build) dir=$(realpath "$2"); vars=(HEXARRAY="$dir/hexarray" HEXARRAY_TEMPLATES="$root/cmake") ;;
+  --prefix) dir=$(realpath "$2"); vars=(HEXARRAY="$dir/bin/hexarray" HEXARRAY_SHARE="$dir/share/hexarray") ;;
+  --build) dir=$(realpath "$2"); vars=(HEXARRAY="$dir/hexarray" HEXARRAY_SHARE="$root/embed") ;;
   *) echo "usage: $0 (--prefix DIR | --build DIR)" >&2; exit 2 ;;
 esac
 work=$(mktemp -d)
@@ -28,8 +28,9 @@ check() {
   [ "$got" = "$want" ] || { echo "$1: embedded '$got', file holds '$want'" >&2; exit 1; }
   echo "$1: ${got%% *} bytes embedded"
 }
-# Whether the last build ran a command that writes $1.
-wrote() { grep -qE -- "(-o|>) $1( |\$)" "$work/make.log"; }
+# Whether the last build ran a command that writes $1: with -o, into a
+# redirection, or as the last argument of one of hexarray's scripts.
+wrote() { grep -qE -- "(-o|>) $1( |\$)|hexarray-embed-[a-z]+ .* $1\$" "$work/make.log"; }
 
 check "first build"
 build -q || { echo "a second build would still do something" >&2; exit 1; }
@@ -43,19 +44,23 @@ fi
 
 head -c 3000 /dev/urandom > "$input"
 check "after changing the input"
-if ! { wrote embed/greeting_txt.inc && wrote embed/greeting_txt.o; }; then
+if ! { wrote embed/greeting_txt.asset.h && wrote embed/greeting_txt.o; }; then
   echo "a changed asset was not embedded again:" >&2; cat "$work/make.log" >&2; exit 1
 fi
 if wrote main.o || wrote embed/greeting_txt.h; then
   echo "a changed asset compiled more than its unit:" >&2; cat "$work/make.log" >&2; exit 1
 fi
 
-# A directory cannot be embedded: make stops and leaves no .inc, whole or
-# partial, for the next build to take.
+# A directory cannot be embedded: make stops, names the file, and leaves
+# nothing, whole or partial, for the next build to take.
 mv "$input" "$input.saved" && mkdir "$input" && touch "$input"
 if build > "$work/fail.log" 2>&1; then
   echo "the build succeeded although the input is a directory" >&2; exit 1
 fi
-[ ! -e "$work/embed/greeting_txt.inc" ] || { echo "a failed run left embed/greeting_txt.inc" >&2; exit 1; }
+# The step that failed is the first of the unit's, which writes the asset header.
+grep -q "hexarray: cannot embed 'assets/greeting.txt': it cannot be opened" "$work/fail.log" ||
+  { cat "$work/fail.log"; echo "no message naming the file" >&2; exit 1; }
+left=$(find "$work/embed" -name '*.partial' -o -name 'greeting_txt.asset.h')
+[ -z "$left" ] || { echo "a failed run left $left" >&2; exit 1; }
 rmdir "$input" && mv "$input.saved" "$input"
 check "after the failure is mended"

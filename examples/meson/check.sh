@@ -96,7 +96,7 @@ check "after touching main.c"
 
 head -c 3000 /dev/urandom > "$input"
 plan=$(planned)
-if ! { grep -q 'greeting_txt\.inc' <<< "$plan" && grep -q 'greeting_txt\.c\.o' <<< "$plan"; }; then
+if ! { grep -q 'greeting_txt\.asset\.h' <<< "$plan" && grep -q 'greeting_txt\.c\.o' <<< "$plan"; }; then
   echo "a changed asset would not be embedded again: $plan" >&2; exit 1
 fi
 if grep -q 'main\.c\.o' <<< "$plan"; then
@@ -105,14 +105,14 @@ fi
 check "after changing the input"
 
 # A directory cannot be embedded: the build stops, names the file, and
-# leaves no .inc, whole or partial, for the next build to take.
+# leaves no .inc or asset header, whole or partial, for the next build to take.
 mv "$input" "$input.saved" && mkdir "$input"
 if meson compile -C "$work/build" > "$work/fail.log" 2>&1; then
   echo "the build succeeded although the input is a directory" >&2; exit 1
 fi
-grep -q "hexarray: cannot embed '.*greeting.txt': .*(exit status 254)" "$work/fail.log" ||
+grep -q "hexarray: cannot embed '.*greeting.txt': it cannot be opened" "$work/fail.log" ||
   { cat "$work/fail.log"; echo "no message naming the file" >&2; exit 1; }
-left=$(find "$work/build" -name 'greeting_txt.inc*')
+left=$(find "$work/build" -name 'greeting_txt.inc*' -o -name 'greeting_txt.asset.h*')
 [ -z "$left" ] || { echo "left behind: $left" >&2; exit 1; }
 rmdir "$input" && mv "$input.saved" "$input"
 check "after the failure is mended"
