@@ -178,6 +178,9 @@ set(assets
 function(write_assets)
   file(WRITE "${src}/assets/empty.bin" "")
   file(WRITE "${src}/assets/say \"hi\".txt" "hi, \"quoted\"")
+  # A long file that starts with a high byte, which clang++ 19's #embed refuses.
+  execute_process(COMMAND sh -c "printf '\\300'; head -c 1048578 /dev/urandom"
+                  OUTPUT_FILE "${src}/assets/big data.bin")
   foreach(row IN LISTS assets)
     string(REPLACE "|" ";" row "${row}")
     list(GET row 0 name)
