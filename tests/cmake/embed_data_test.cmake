@@ -16,8 +16,8 @@
 #             warnings as errors, on each path
 #   lto       LTO from the flags, from INTERPROCEDURAL_OPTIMIZATION, and
 #             with unused sections dropped, PIE and not
-#   ccache    through ccache in each of its modes: an asset changed, then
-#             changed back
+#   cache     through ccache in each of its modes and sccache: an asset
+#             changed, then changed back
 #   distcc    through distcc to a helper that has none of the project's files
 #   plugins   two shared libraries embedding files of one name, and one that
 #             exports its file to a program that is no PIE
@@ -618,17 +618,26 @@ elseif(ROW STREQUAL "lto")
     message("${name}: the bytes are right and no unit went through LTO")
   endforeach()
 
-elseif(ROW STREQUAL "ccache")
-  # Through ccache in each of its modes, on each path a unit takes with this
-  # compiler: the asset changed, then changed back, which the cache holds
-  # from the first build.
-  find_program(ccache ccache NO_CACHE)
-  if(NOT ccache)
-    skip("this row needs ccache")
-    return()
-  endif()
+elseif(ROW STREQUAL "cache")
+  # Through each compiler cache this machine has (ccache in its direct,
+  # preprocessor and depend modes, sccache), on each path a unit takes with
+  # this compiler: the asset changed, then changed back, which the cache
+  # holds from the first build.
   if(NOT gnu)
     skip("this row needs gcc or clang")
+    return()
+  endif()
+  find_program(ccache ccache NO_CACHE)
+  find_program(sccache sccache NO_CACHE)
+  set(caches "")
+  if(ccache)
+    list(APPEND caches "ccache|direct" "ccache|preprocessor" "ccache|depend")
+  endif()
+  if(sccache)
+    list(APPEND caches "sccache|")
+  endif()
+  if(NOT caches)
+    skip("this row needs ccache or sccache")
     return()
   endif()
   file(WRITE "${src}/${main}" "#include <stdio.h>
@@ -636,7 +645,7 @@ elseif(ROW STREQUAL "ccache")
 int main(void) { return fputs((const char *)asset_txt, stdout) < 0; }
 ")
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
-project(embed_data_ccache LANGUAGES ${lang})
+project(embed_data_cache LANGUAGES ${lang})
 ${imported}
 add_executable(app ${main})
 hexarray_embed_data(app asset.txt)
@@ -646,7 +655,15 @@ hexarray_embed_data(app asset.txt)
     list(APPEND paths "embed|-DCMAKE_${lang}_FLAGS=-fsanitize=address|-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address")
   endif()
   set(ENV{ASAN_OPTIONS} detect_leaks=0)
-  foreach(mode direct preprocessor depend)
+  # A server of this row's own, which the rows for other compilers leave alone.
+  string(MD5 port "${COMPILER}")
+  string(SUBSTRING "${port}" 0 3 port)
+  math(EXPR port "0x${port} % 2000 + 40320")
+  set(ENV{SCCACHE_SERVER_PORT} ${port})
+  foreach(cache_row IN LISTS caches)
+    string(REPLACE "|" ";" cache_row "${cache_row}")
+    list(GET cache_row 0 cache)
+    list(GET cache_row 1 mode)
     set(ENV{CCACHE_NODIRECT} "")
     set(ENV{CCACHE_DEPEND} "")
     if(mode STREQUAL "preprocessor")
@@ -654,25 +671,35 @@ hexarray_embed_data(app asset.txt)
     elseif(mode STREQUAL "depend")
       set(ENV{CCACHE_DEPEND} 1)
     endif()
+    string(STRIP "${cache} ${mode}" name)
     foreach(path_row IN LISTS paths)
       string(REPLACE "|" ";" path_row "${path_row}")
       list(POP_FRONT path_row path)
       set(ENV{CCACHE_DIR} "${WORK}/ccache-${mode}-${path}")
-      set(bin "${WORK}/build-${mode}-${path}")
+      set(ENV{SCCACHE_DIR} "${WORK}/sccache-${path}")
+      if(cache STREQUAL "sccache")
+        execute_process(COMMAND "${sccache}" --stop-server OUTPUT_QUIET ERROR_QUIET)
+        execute_process(COMMAND "${sccache}" --start-server OUTPUT_QUIET ERROR_QUIET)
+      endif()
+      set(bin "${WORK}/build-${cache}-${mode}-${path}")
       file(WRITE "${src}/asset.txt" "first version")
-      configure_and_build("-DCMAKE_${lang}_COMPILER_LAUNCHER=${ccache}" ${path_row})
+      configure_and_build("-DCMAKE_${lang}_COMPILER_LAUNCHER=${${cache}}" ${path_row})
       expect_paths(${path})
       foreach(text "first version" "second version!" "first version")
         file(WRITE "${src}/asset.txt" "${text}")
         must("${CMAKE_COMMAND}" --build "${bin}")
         must("${bin}/app")
         if(NOT out STREQUAL text)
-          message(FATAL_ERROR "ccache in ${mode} mode, ${path} path: the program holds '${out}', the file '${text}'")
+          message(FATAL_ERROR "${name}, ${path} path: the program holds '${out}', the file '${text}'")
         endif()
       endforeach()
-      execute_process(COMMAND "${ccache}" --show-stats OUTPUT_VARIABLE stats)
-      string(REGEX MATCH "Hits: +[0-9]+" hits "${stats}")
-      message("ccache in ${mode} mode, ${path} path: right bytes each time (${hits})")
+      execute_process(COMMAND "${${cache}}" --show-stats OUTPUT_VARIABLE stats)
+      string(REGEX MATCH "[Hh]its:? +[0-9]+" hits "${stats}")
+      string(REGEX REPLACE " +" " " hits "${hits}")
+      message("${name}, ${path} path: the file's bytes each time (${hits})")
+      if(cache STREQUAL "sccache")
+        execute_process(COMMAND "${sccache}" --stop-server OUTPUT_QUIET ERROR_QUIET)
+      endif()
     endforeach()
   endforeach()
 
