@@ -109,6 +109,39 @@ macro(compiler_facts compiler)
   endif()
 endmacro()
 
+# What the preprocessor leaves of the source of entry `i` of the build's
+# compile commands, run with that entry's own command.
+function(preprocess commands i out_text)
+  string(JSON file GET "${commands}" ${i} file)
+  string(JSON command GET "${commands}" ${i} command)
+  string(JSON directory GET "${commands}" ${i} directory)
+  string(REGEX REPLACE " -o [^ ]+" "" command "${command}")
+  string(REGEX REPLACE " -c( |$)" " -E " command "${command}")
+  execute_process(COMMAND sh -c "${command}" WORKING_DIRECTORY "${directory}" RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE text ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "could not preprocess ${file}: ${command}\n${err}")
+  endif()
+  set(${out_text} "${text}" PARENT_SCOPE)
+endfunction()
+
+# What the preprocessor leaves of the unit `name` (one_bin.c) in `bin`.
+function(unit_text name out_text)
+  file(READ "${bin}/compile_commands.json" commands)
+  string(JSON count LENGTH "${commands}")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON file GET "${commands}" ${i} file)
+    cmake_path(GET file FILENAME found)
+    if(file MATCHES "/hexarray_embed_data/" AND found STREQUAL name)
+      preprocess("${commands}" ${i} text)
+      set(${out_text} "${text}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no unit ${name} in ${bin}/compile_commands.json")
+endfunction()
+
 # Which path each unit of the build in `bin` took, by preprocessing it with
 # its own command: the assembler's include names .incbin, the text is an
 # included file of hexarray_embed/, and #embed leaves neither. Sets
@@ -123,15 +156,7 @@ function(unit_paths out_paths)
     if(NOT file MATCHES "/hexarray_embed_data/")
       continue()
     endif()
-    string(JSON command GET "${commands}" ${i} command)
-    string(JSON directory GET "${commands}" ${i} directory)
-    string(REGEX REPLACE " -o [^ ]+" "" command "${command}")
-    string(REGEX REPLACE " -c( |$)" " -E " command "${command}")
-    execute_process(COMMAND sh -c "${command}" WORKING_DIRECTORY "${directory}" RESULT_VARIABLE rc
-                    OUTPUT_VARIABLE text ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "could not preprocess ${file}: ${command}\n${err}")
-    endif()
+    preprocess("${commands}" ${i} text)
     cmake_path(GET file FILENAME name)
     if(text MATCHES "\\.incbin")
       list(APPEND paths "${name}=asm")
@@ -174,13 +199,16 @@ set(assets
   "xÀy.bin|x_y_bin|4"
   "it’s.txt|it_s_txt|5"
   "say \"hi\".txt|say__hi__txt|12"
-  "naïve café.bin|na_ve_caf__bin|5")
+  "naïve café.bin|na_ve_caf__bin|5"
+  "bom.bin|bom_bin|9")
 function(write_assets)
   file(WRITE "${src}/assets/empty.bin" "")
   file(WRITE "${src}/assets/say \"hi\".txt" "hi, \"quoted\"")
   # A long file that starts with a high byte, which clang++ 19's #embed refuses.
   execute_process(COMMAND sh -c "printf '\\300'; head -c 1048578 /dev/urandom"
                   OUTPUT_FILE "${src}/assets/big data.bin")
+  # A file that starts like UTF-16's byte order mark, which clang refuses to #embed.
+  execute_process(COMMAND sh -c "printf '\\377\\376'; head -c 7 /dev/urandom" OUTPUT_FILE "${src}/assets/bom.bin")
   foreach(row IN LISTS assets)
     string(REPLACE "|" ";" row "${row}")
     list(GET row 0 name)
@@ -440,10 +468,19 @@ if(ROW MATCHES "^(build|text)$")
   if(NOT n_units EQUAL 0 OR NOT n_texts EQUAL 0 OR out MATCHES "Hashing")
     message(FATAL_ERROR "touching ${main} made texts or compiled asset units:\n${out}")
   endif()
+  # The unit's text changes with the file's bytes on every path, as a
+  # cache that keys on what the preprocessor leaves needs to see them.
+  string(REGEX REPLACE "^main" "one_bin" one_unit "${main}")
+  unit_text("${one_unit}" one_before)
   random_file("${src}/assets/one.bin" 1)
   file(APPEND "${src}/assets/one.bin" "+")
   must("${CMAKE_COMMAND}" --build "${bin}")
   count_rebuilds()
+  unit_text("${one_unit}" one_after)
+  if(one_before STREQUAL one_after)
+    message(FATAL_ERROR "${one_unit} preprocesses to the same text after one.bin changed, "
+                        "so a cache that keys on that text hands back the old bytes")
+  endif()
   if(fastest STREQUAL "asm")
     set(want_texts 0)
   else()
@@ -493,12 +530,13 @@ hexarray_embed_data(overread assets/one.bin)
   check_program()
   run("${bin}/overread")
   if(has_embed)
-    # A quote in the path is more than a header name holds.
+    # A quote in the path is more than a header name holds, and clang reads
+    # a file that starts FF FE as UTF-16 text.
     unit_paths(paths)
     foreach(entry IN LISTS paths)
-      if(entry MATCHES "^say__hi__txt" AND NOT entry MATCHES "=asm$")
-        message(FATAL_ERROR "a path #embed cannot name took another way than the assembler's: ${paths}")
-      elseif(NOT entry MATCHES "^say__hi__txt" AND NOT entry MATCHES "=embed$")
+      if(entry MATCHES "^(say__hi__txt|bom_bin)\\." AND NOT entry MATCHES "=asm$")
+        message(FATAL_ERROR "a file #embed cannot name or read took another way than the assembler's: ${paths}")
+      elseif(NOT entry MATCHES "^(say__hi__txt|bom_bin)\\." AND NOT entry MATCHES "=embed$")
         message(FATAL_ERROR "under AddressSanitizer every unit that #embed can take must: ${paths}")
       endif()
     endforeach()
@@ -607,11 +645,15 @@ elseif(ROW STREQUAL "lto")
     check_program()
     expect_paths(asm)
     # Each unit's object is the machine's own, not the compiler's LTO form.
-    file(GLOB_RECURSE objects "${bin}/*/hexarray_embed_data/*.o")
+    file(GLOB_RECURSE objects "${bin}/*.o")
+    list(FILTER objects INCLUDE REGEX "/hexarray_embed_data/")
+    if(NOT objects)
+      message(FATAL_ERROR "no unit's object in ${bin}, so the row proves nothing")
+    endif()
     foreach(object IN LISTS objects)
       file(READ "${object}" magic LIMIT 4 HEX)
       execute_process(COMMAND readelf -SW "${object}" OUTPUT_VARIABLE sections ERROR_QUIET)
-      if(NOT magic STREQUAL "7f454c46" OR sections MATCHES "\\.gnu\\.lto_|\\.llvm")
+      if(NOT magic STREQUAL "7f454c46" OR sections MATCHES "\\.gnu\\.lto_|\\.llvm\\.lto")
         message(FATAL_ERROR "${object} was compiled for LTO (${name})")
       endif()
     endforeach()
@@ -805,7 +847,8 @@ hexarray_embed_data(app asset.txt)
 elseif(ROW STREQUAL "plugins")
   # Two shared libraries embed files of one name and each reads its own; a
   # third exports its file, which a program that is no PIE reads directly,
-  # through a copy of the array in itself.
+  # through a copy of the array in itself. plugin_b also embeds a file that
+  # none of its code reads, so that no header's declaration hides its symbols.
   if(NOT gnu OR NOT elf)
     skip("this row needs gcc or clang for ELF")
     return()
@@ -813,6 +856,7 @@ elseif(ROW STREQUAL "plugins")
   file(MAKE_DIRECTORY "${src}/a" "${src}/b")
   random_file("${src}/a/icon.png" 300)
   random_file("${src}/b/icon.png" 500)
+  random_file("${src}/b/unread.bin" 20)
   random_file("${src}/shared.bin" 1000)
   file(WRITE "${src}/plugins.h" "#include <stddef.h>
 #ifdef __cplusplus
@@ -849,7 +893,7 @@ ${imported}
 add_library(plugin_a SHARED a.${x})
 hexarray_embed_data(plugin_a a/icon.png)
 add_library(plugin_b SHARED b.${x})
-hexarray_embed_data(plugin_b b/icon.png)
+hexarray_embed_data(plugin_b b/icon.png b/unread.bin)
 add_library(shared_assets SHARED)
 hexarray_embed_data(shared_assets shared.bin EXPORT)
 add_executable(app ${main})
@@ -882,7 +926,7 @@ target_link_libraries(app PRIVATE plugin_a plugin_b shared_assets)
       if(NOT out MATCHES " shared_bin\n" OR NOT out MATCHES " shared_bin_size\n")
         message(FATAL_ERROR "lib${library}.so does not export its asset:\n${out}")
       endif()
-    elseif(out MATCHES "icon_png")
+    elseif(out MATCHES "icon_png|unread_bin")
       message(FATAL_ERROR "lib${library}.so exports its asset:\n${out}")
     endif()
   endforeach()
