@@ -1,10 +1,13 @@
-# What both embed test scripts share: a scratch project under WORK, a way to
-# run a command and keep its output, and the tool as the package imports it.
-# Expects WORK, HEXARRAY and SOURCE_DIR from the command line.
+# What the embed test scripts share: a scratch project under WORK, a way to
+# run a command and keep its output, the tool as the package imports it,
+# what a compiler can do, and which way the units of a build took. Expects
+# WORK, HEXARRAY and SOURCE_DIR from the command line.
 
 file(REMOVE_RECURSE "${WORK}")
 set(src "${WORK}/src")
 set(bin "${WORK}/build")
+# Where the generated units are: the ones unit_paths() and unit_text() look at.
+set(unit_dirs "/hexarray_embed_data/")
 
 # Runs a command; sets rc and out (standard output, then standard error).
 function(run)
@@ -27,3 +30,167 @@ endfunction()
 set(imported "add_executable(hexarray::hexarray IMPORTED)
 set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${HEXARRAY}\")
 include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")")
+
+function(must)
+  run(${ARGN})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed: ${ARGN}\n${out}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+function(skip why)
+  message("skipped: ${why}")
+  # CTest sees the word; the script ends here without an error.
+  set(skipped TRUE PARENT_SCOPE)
+endfunction()
+
+# Random bytes, so that no fixed pattern can hide a fault.
+function(random_file path size)
+  execute_process(COMMAND head -c ${size} /dev/urandom OUTPUT_FILE "${path}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "could not write ${path}")
+  endif()
+endfunction()
+
+# What the compiler is, found by asking it: lang (C or CXX), family (gcc,
+# clang, tcc or other), elf, clang_major, and has_embed, whether its #embed
+# reads a file of bytes of 0x80 and more into an unsigned char array.
+macro(compiler_facts compiler)
+  get_filename_component(compiler_name "${compiler}" NAME)
+  if(compiler_name MATCHES "\\+\\+")
+    set(lang CXX)
+    set(x c++)
+  else()
+    set(lang C)
+    set(x c)
+  endif()
+  execute_process(COMMAND "${compiler}" -dM -E -x ${x} /dev/null OUTPUT_VARIABLE macros ERROR_QUIET)
+  set(family other)
+  if(macros MATCHES "#define __TINYC__ ")
+    set(family tcc)
+  elseif(macros MATCHES "#define __clang__ ")
+    set(family clang)
+  elseif(macros MATCHES "#define __GNUC__ ")
+    set(family gcc)
+  endif()
+  set(elf FALSE)
+  if(macros MATCHES "#define __ELF__ ")
+    set(elf TRUE)
+  endif()
+  set(clang_major 0)
+  if(macros MATCHES "#define __clang_major__ ([0-9]+)")
+    set(clang_major ${CMAKE_MATCH_1})
+  endif()
+  set(has_embed FALSE)
+  if(family MATCHES "gcc|clang")
+    # Every byte value but 0, a high one first, and enough of them: clang++ 19
+    # takes a short #embed of high bytes, and refuses a long one that starts
+    # with one. (Not 0xff 0xfe, which clang takes for a byte order mark.)
+    file(MAKE_DIRECTORY "${WORK}/facts")
+    string(ASCII 255 bytes)
+    foreach(byte RANGE 1 254)
+      string(ASCII ${byte} c)
+      string(APPEND bytes "${c}")
+    endforeach()
+    string(REPEAT "${bytes}" 16 bytes)
+    file(WRITE "${WORK}/facts/bytes.bin" "${bytes}")
+    file(WRITE "${WORK}/facts/embed.${x}" "const unsigned char a[] = {\n#embed \"${WORK}/facts/bytes.bin\"\n};\n")
+    execute_process(COMMAND "${compiler}" -c "${WORK}/facts/embed.${x}" -o "${WORK}/facts/embed.o"
+                    RESULT_VARIABLE embed_rc OUTPUT_QUIET ERROR_QUIET)
+    if(embed_rc EQUAL 0)
+      set(has_embed TRUE)
+    endif()
+  endif()
+  if(lang STREQUAL "C")
+    set(main main.c)
+  else()
+    set(main main.cpp)
+  endif()
+endmacro()
+
+# What the preprocessor leaves of the source of entry `i` of the build's
+# compile commands, run with that entry's own command.
+function(preprocess commands i out_text)
+  string(JSON file GET "${commands}" ${i} file)
+  string(JSON command GET "${commands}" ${i} command)
+  string(JSON directory GET "${commands}" ${i} directory)
+  string(REGEX REPLACE " -o [^ ]+" "" command "${command}")
+  string(REGEX REPLACE " -c( |$)" " -E " command "${command}")
+  execute_process(COMMAND sh -c "${command}" WORKING_DIRECTORY "${directory}" RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE text ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "could not preprocess ${file}: ${command}\n${err}")
+  endif()
+  set(${out_text} "${text}" PARENT_SCOPE)
+endfunction()
+
+# What the preprocessor leaves of the unit `name` (one_bin.c) in `bin`.
+function(unit_text name out_text)
+  file(READ "${bin}/compile_commands.json" commands)
+  string(JSON count LENGTH "${commands}")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON file GET "${commands}" ${i} file)
+    cmake_path(GET file FILENAME found)
+    if(file MATCHES "${unit_dirs}" AND found STREQUAL name)
+      preprocess("${commands}" ${i} text)
+      set(${out_text} "${text}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no unit ${name} in ${bin}/compile_commands.json")
+endfunction()
+
+# Which path each unit of the build in `bin` took, by preprocessing it with
+# its own command: the assembler's include names .incbin, the text is an
+# included file of hexarray_embed/, and #embed leaves neither. Sets
+# <out_paths> to a list of <unit name>=<asm|embed|text>.
+function(unit_paths out_paths)
+  file(READ "${bin}/compile_commands.json" commands)
+  string(JSON count LENGTH "${commands}")
+  math(EXPR last "${count} - 1")
+  set(paths "")
+  foreach(i RANGE ${last})
+    string(JSON file GET "${commands}" ${i} file)
+    if(NOT file MATCHES "${unit_dirs}")
+      continue()
+    endif()
+    preprocess("${commands}" ${i} text)
+    cmake_path(GET file FILENAME name)
+    if(text MATCHES "\\.incbin")
+      list(APPEND paths "${name}=asm")
+    elseif(text MATCHES "\n# [0-9]+ \"[^\"\n]*\\.inc\"")
+      list(APPEND paths "${name}=text")
+    else()
+      list(APPEND paths "${name}=embed")
+    endif()
+  endforeach()
+  if(NOT paths)
+    message(FATAL_ERROR "no unit matching ${unit_dirs} in ${bin}/compile_commands.json")
+  endif()
+  set(${out_paths} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# Every unit took `want`.
+function(expect_paths want)
+  unit_paths(paths)
+  foreach(entry IN LISTS paths)
+    if(NOT entry MATCHES "=${want}$")
+      message(FATAL_ERROR "want every unit on the ${want} path, they took: ${paths}")
+    endif()
+  endforeach()
+  message("every unit took the ${want} path: ${paths}")
+endfunction()
+
+# Counts the asset units a build compiled, and the texts it made.
+function(count_rebuilds)
+  string(REGEX MATCHALL "Building (C|CXX) object [^\n]*hexarray_embed_data[^\n]*" units "${out}")
+  string(REGEX MATCHALL "Embedding [^\n]*" texts "${out}")
+  list(LENGTH units n_units)
+  list(LENGTH texts n_texts)
+  set(units "${units}" PARENT_SCOPE)
+  set(n_units ${n_units} PARENT_SCOPE)
+  set(n_texts ${n_texts} PARENT_SCOPE)
+endfunction()
+
