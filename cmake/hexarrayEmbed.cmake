@@ -252,6 +252,82 @@ function(_hexarray_compiles_asm lang out)
   set(${out} ${works} PARENT_SCOPE)
 endfunction()
 
+# What the units of hexarray_embed_data() and hexarray_embed_collection()
+# in `target` are written for, named after the calling function in `me`:
+# <prefix>_lang (C where the project has C, else CXX), <prefix>_extension
+# (c or cpp), <prefix>_gnu (a GNU-compatible compiler), and the ways a unit
+# may take, <prefix>_use_asm and <prefix>_use_embed (1 or 0): the
+# assembler's include and #embed unless the user asks for the text, and the
+# assembler's include only where the compiles run here and the compiler
+# takes it. Where it does, no unit can fall to the text, which is then
+# never made.
+macro(_hexarray_unit_kind me target prefix)
+  get_property(_hexarray_languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  if("C" IN_LIST _hexarray_languages)
+    set(${prefix}_lang C)
+    set(${prefix}_extension c)
+  elseif("CXX" IN_LIST _hexarray_languages)
+    set(${prefix}_lang CXX)
+    set(${prefix}_extension cpp)
+  else()
+    message(FATAL_ERROR "${me}: the project has neither C nor C++ enabled; add one to its LANGUAGES")
+  endif()
+  set(${prefix}_gnu FALSE)
+  if(CMAKE_${${prefix}_lang}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang|IntelLLVM|ARMClang)$")
+    set(${prefix}_gnu TRUE)
+  endif()
+  set(${prefix}_use_asm 0)
+  set(${prefix}_use_embed 0)
+  if(HEXARRAY_EMBED_MODE STREQUAL "AUTO" AND HEXARRAY_USE_EMBED_DIRECTIVE)
+    set(${prefix}_use_embed 1)
+    _hexarray_distributed(${${prefix}_lang} "${target}" _hexarray_distributed)
+    if(_hexarray_distributed)
+      get_property(_hexarray_said GLOBAL PROPERTY HEXARRAY_SAID_DISTRIBUTED)
+      if(NOT _hexarray_said)
+        message(STATUS "hexarray: ${${prefix}_lang} compiles go through ${_hexarray_distributed}, which may run them "
+                       "where the files are not; the units take hexarray's text")
+        set_property(GLOBAL PROPERTY HEXARRAY_SAID_DISTRIBUTED TRUE)
+      endif()
+      set(${prefix}_use_embed 0)
+    elseif(${prefix}_gnu)
+      _hexarray_compiles_asm(${${prefix}_lang} _hexarray_works)
+      if(_hexarray_works)
+        set(${prefix}_use_asm 1)
+      endif()
+    endif()
+  elseif(NOT HEXARRAY_EMBED_MODE MATCHES "^(AUTO|TEXT)$")
+    message(FATAL_ERROR "${me}: HEXARRAY_EMBED_MODE is '${HEXARRAY_EMBED_MODE}', not AUTO or TEXT")
+  endif()
+endmacro()
+
+# The words C (C89 to C23) and C++ (to C++23) keep for themselves, which no
+# symbol may be.
+set(_HEXARRAY_KEYWORDS
+    auto break case char const continue default do double else enum extern float for goto if inline int long
+    register restrict return short signed sizeof static struct switch typedef union unsigned void volatile while
+    _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32 _Decimal64 _Generic _Imaginary
+    _Noreturn _Static_assert _Thread_local alignas alignof bool constexpr false nullptr static_assert
+    thread_local true typeof typeof_unqual
+    and and_eq asm bitand bitor catch char8_t char16_t char32_t class compl concept consteval constinit
+    const_cast co_await co_return co_yield decltype delete dynamic_cast explicit export friend mutable namespace
+    new noexcept not not_eq operator or or_eq private protected public reinterpret_cast requires static_cast
+    template this throw try typeid typename using virtual wchar_t xor xor_eq)
+
+# What a generated unit is to the target's build: compiled again when
+# `depends` change, also where the compiler reports no dependencies (SDCC);
+# without LTO, which would run the assembler at link time, in another
+# directory, and read the file again, though the unit is data alone, which
+# LTO has nothing to gain from; out of unity builds; and no one's to lint.
+function(_hexarray_generated_unit target unit gnu)
+  set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" APPEND PROPERTY OBJECT_DEPENDS ${ARGN})
+  set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+  set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" PROPERTY SKIP_LINTING ON)
+  if(gnu)
+    set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" APPEND PROPERTY COMPILE_OPTIONS -fno-lto)
+  endif()
+  target_sources("${target}" PRIVATE "${unit}")
+endfunction()
+
 # hexarray_embed_data(<target> <file>... [SYMBOL <name>] [ALIGN <bytes>] [SECTION <name>] [EXPORT])
 #
 # For each file, generates a header <symbol>.h on <target>'s include path,
@@ -277,21 +353,10 @@ function(hexarray_embed_data target)
   set(me "hexarray_embed_data(${target})")
   _hexarray_check_call(hexarray_embed_data "${target}" SYMBOL ${files})
 
-  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
-  if("C" IN_LIST languages)
-    set(lang C)
-    set(extension c)
-  elseif("CXX" IN_LIST languages)
-    set(lang CXX)
-    set(extension cpp)
-  else()
-    message(FATAL_ERROR "${me}: the project has neither C nor C++ enabled; add one to its LANGUAGES")
-  endif()
-
-  set(gnu FALSE)
-  if(CMAKE_${lang}_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang|IntelLLVM|ARMClang)$")
-    set(gnu TRUE)
-  endif()
+  _hexarray_unit_kind("${me}" "${target}" unit)
+  set(lang ${unit_lang})
+  set(extension ${unit_extension})
+  set(gnu ${unit_gnu})
   foreach(option ALIGN SECTION)
     if(DEFINED arg_${option} AND NOT gnu)
       message(FATAL_ERROR "${me}: ${option} needs a GNU-compatible compiler (gcc, clang); "
@@ -318,49 +383,13 @@ function(hexarray_embed_data target)
     message(FATAL_ERROR "${me}: SECTION '${arg_SECTION}' may hold only letters, digits and _ . $ , -")
   endif()
 
-  # The path each unit takes: the assembler's include and #embed unless the
-  # user asks for the text, and the assembler's include only where the
-  # compiles run here and the compiler takes it. Where it does, no unit can
-  # fall to the text, which is then never made.
-  set(use_asm 0)
-  set(use_embed 0)
-  if(HEXARRAY_EMBED_MODE STREQUAL "AUTO" AND HEXARRAY_USE_EMBED_DIRECTIVE)
-    set(use_embed 1)
-    _hexarray_distributed(${lang} "${target}" distributed)
-    if(distributed)
-      get_property(said GLOBAL PROPERTY HEXARRAY_SAID_DISTRIBUTED)
-      if(NOT said)
-        message(STATUS "hexarray_embed_data: ${lang} compiles go through ${distributed}, which may run them where "
-                       "the files are not; the units take hexarray's text")
-        set_property(GLOBAL PROPERTY HEXARRAY_SAID_DISTRIBUTED TRUE)
-      endif()
-      set(use_embed 0)
-    elseif(gnu)
-      _hexarray_compiles_asm(${lang} works)
-      if(works)
-        set(use_asm 1)
-      endif()
-    endif()
-  elseif(NOT HEXARRAY_EMBED_MODE MATCHES "^(AUTO|TEXT)$")
-    message(FATAL_ERROR "${me}: HEXARRAY_EMBED_MODE is '${HEXARRAY_EMBED_MODE}', not AUTO or TEXT")
-  endif()
+  set(use_asm ${unit_use_asm})
+  set(use_embed ${unit_use_embed})
   set(export 0)
   if(arg_EXPORT)
     set(export 1)
   endif()
 
-  # The words C (C89 to C23) and C++ (to C++23) keep for themselves, which no
-  # symbol may be.
-  set(keywords
-      auto break case char const continue default do double else enum extern float for goto if inline int long
-      register restrict return short signed sizeof static struct switch typedef union unsigned void volatile while
-      _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32 _Decimal64 _Generic _Imaginary
-      _Noreturn _Static_assert _Thread_local alignas alignof bool constexpr false nullptr static_assert
-      thread_local true typeof typeof_unqual
-      and and_eq asm bitand bitor catch char8_t char16_t char32_t class compl concept consteval constinit
-      const_cast co_await co_return co_yield decltype delete dynamic_cast explicit export friend mutable namespace
-      new noexcept not not_eq operator or or_eq private protected public reinterpret_cast requires static_cast
-      template this throw try typeid typename using virtual wchar_t xor xor_eq)
   set(unit_dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_embed_data/${target}")
   get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
   list(GET shared 0 header_template)
@@ -385,7 +414,7 @@ function(hexarray_embed_data target)
       message(FATAL_ERROR "${me}: '${symbol}' (for '${input}') is no C identifier; "
                           "give one with SYMBOL <name>")
     endif()
-    if(symbol IN_LIST keywords)
+    if(symbol IN_LIST _HEXARRAY_KEYWORDS)
       message(FATAL_ERROR "${me}: '${symbol}' (for '${input}') is a C or C++ keyword; "
                           "give another name with SYMBOL <name>")
     endif()
@@ -432,21 +461,375 @@ function(hexarray_embed_data target)
     set(unit "${unit_dir}/${symbol}.${extension}")
     configure_file("${source_template}" "${unit}" @ONLY)
 
-    target_sources("${target}" PRIVATE "${unit}")
-    # The asset header changes with the file's bytes, and the unit is
-    # compiled again then, also where the compiler reports no dependencies
-    # (SDCC). Under LTO the assembler would run at link time, in another
-    # directory, and read the file again; the unit is data alone, which LTO
-    # has nothing to gain from. A generated unit is no one's to lint.
-    set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" APPEND PROPERTY OBJECT_DEPENDS ${depends})
-    set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
-    set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" PROPERTY SKIP_LINTING ON)
-    if(gnu)
-      set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" APPEND PROPERTY COMPILE_OPTIONS -fno-lto)
-    endif()
+    # The asset header changes with the file's bytes.
+    _hexarray_generated_unit("${target}" "${unit}" ${gnu} ${depends})
   endforeach()
 
   set_property(TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_SYMBOLS "${taken}")
   set_property(TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_INPUTS "${taken_from}")
   target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${unit_dir}>")
+endfunction()
+
+# A regular expression for a glob of INCLUDE and EXCLUDE: * is any run of
+# characters but /, ** any run at all, ? one character but /, [...] one of a
+# set ([!...] one not of it). A glob without / is matched against the last
+# part of a name, as *.js against js/app.js; one with / against the whole.
+function(_hexarray_glob_regex glob out)
+  set(regex "")
+  string(LENGTH "${glob}" length)
+  set(i 0)
+  while(i LESS length)
+    string(SUBSTRING "${glob}" ${i} 1 c)
+    math(EXPR i "${i} + 1")
+    if(c STREQUAL "*")
+      string(SUBSTRING "${glob}" ${i} 1 next)
+      if(next STREQUAL "*")
+        math(EXPR i "${i} + 1")
+        string(SUBSTRING "${glob}" ${i} 1 next)
+        if(next STREQUAL "/")
+          math(EXPR i "${i} + 1")
+          string(APPEND regex "(.*/)?")
+        else()
+          string(APPEND regex ".*")
+        endif()
+      else()
+        string(APPEND regex "[^/]*")
+      endif()
+    elseif(c STREQUAL "?")
+      string(APPEND regex "[^/]")
+    elseif(c STREQUAL "[")
+      string(FIND "${glob}" "]" close)
+      string(SUBSTRING "${glob}" ${i} -1 rest)
+      string(FIND "${rest}" "]" close)
+      if(close EQUAL -1)
+        string(APPEND regex "\\[")
+      else()
+        string(SUBSTRING "${rest}" 0 ${close} set)
+        string(REGEX REPLACE "^!" "^" set "${set}")
+        string(APPEND regex "[${set}]")
+        math(EXPR i "${i} + ${close} + 1")
+      endif()
+    elseif(c MATCHES "[].+()^$|{}\\\\]")
+      string(APPEND regex "\\${c}")
+    else()
+      string(APPEND regex "${c}")
+    endif()
+  endwhile()
+  if(glob MATCHES "/")
+    set(${out} "^${regex}$" PARENT_SCOPE)
+  else()
+    set(${out} "(^|/)${regex}$" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The files under `dir`, at any depth, as "<name relative to dir>|<path>"
+# with `prefix` ahead of each name, into <out>. A symbolic link stands for
+# what it points to, a directory's files under the link's name; one that
+# points nowhere or into a loop is refused. New and removed files configure
+# the build again when it runs.
+function(_hexarray_collection_dir me dir prefix out)
+  file(GLOB_RECURSE found LIST_DIRECTORIES false CONFIGURE_DEPENDS "${dir}/*")
+  set(entries "")
+  foreach(path IN LISTS found)
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${dir}" OUTPUT_VARIABLE name)
+    if(NOT EXISTS "${path}" AND NOT IS_SYMLINK "${path}")
+      message(FATAL_ERROR "${me}: a file under '${dir}' has a ; or an unpaired [ or ] in its path, "
+                          "which a CMake list cannot hold: '${path}'")
+    endif()
+    if(IS_SYMLINK "${path}")
+      if(NOT EXISTS "${path}")
+        message(FATAL_ERROR "${me}: '${path}' is a symbolic link to nothing there is, or into a loop of links")
+      endif()
+      if(IS_DIRECTORY "${path}")
+        file(REAL_PATH "${path}" real)
+        cmake_path(GET path PARENT_PATH parent)
+        file(REAL_PATH "${parent}" parent)
+        cmake_path(IS_PREFIX real "${parent}" loops)
+        if(loops)
+          message(FATAL_ERROR "${me}: '${path}' is a symbolic link to a directory it is in, which would never end")
+        endif()
+        _hexarray_collection_dir("${me}" "${path}" "${prefix}${name}/" inner)
+        list(APPEND entries ${inner})
+        continue()
+      endif()
+    endif()
+    list(APPEND entries "${prefix}${name}|${path}")
+  endforeach()
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# Writes `content` to `path` only when it differs, so that what depends on
+# the file is built again only when it changes.
+function(_hexarray_write_if_changed path content)
+  if(EXISTS "${path}")
+    file(READ "${path}" old)
+    if(old STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE "${path}" "${content}")
+endfunction()
+
+# hexarray_embed_collection(<target> <name> [DIRECTORY <dir>] [FILES <file>... [BASE <dir>]]
+#                           [PREFIX <prefix>] [INCLUDE <glob>...] [EXCLUDE <glob>...] [HIDDEN] [EXPORT])
+#
+# Embeds a tree of files as one table, declared in <name>.h on <target>'s
+# include path:
+#
+#   extern const hexarray_entry <name>_entries[];  sorted bytewise by name
+#   extern const size_t <name>_count;
+#   const hexarray_entry *<name>_find(const char *path, size_t path_size);
+#
+# DIRECTORY takes every file under it, named by its path relative to it;
+# FILES the files given (relative to the current source directory), named
+# relative to BASE (the current source directory by default). PREFIX goes
+# ahead of every name. Only names that match an INCLUDE glob, when any is
+# given, and none of the EXCLUDE globs are kept; a name with a part that
+# starts with . only with HIDDEN. Files added to or removed from DIRECTORY
+# are picked up by the next build. Each file's bytes take the way a file of
+# hexarray_embed_data() takes, a few hundred files to a unit.
+function(hexarray_embed_collection target name)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "HIDDEN;EXPORT" "DIRECTORY;BASE;PREFIX" "FILES;INCLUDE;EXCLUDE")
+  set(me "hexarray_embed_collection(${target} ${name})")
+  if(NOT TARGET "${target}")
+    message(FATAL_ERROR "hexarray_embed_collection: no target named '${target}'")
+  endif()
+  if(NOT TARGET hexarray::hexarray)
+    message(FATAL_ERROR "hexarray_embed_collection: the hexarray::hexarray target is missing; "
+                        "use find_package(hexarray CONFIG REQUIRED) or add hexarray's source directory")
+  endif()
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${me}: '${arg_UNPARSED_ARGUMENTS}' is no option; give files with FILES or DIRECTORY")
+  endif()
+  if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    message(FATAL_ERROR "hexarray_embed_collection(${target}): '${name}' is no C identifier; "
+                        "a collection's name starts its symbols")
+  endif()
+  if(name IN_LIST _HEXARRAY_KEYWORDS)
+    message(FATAL_ERROR "${me}: '${name}' is a C or C++ keyword")
+  endif()
+  if(NOT DEFINED arg_DIRECTORY AND NOT DEFINED arg_FILES)
+    message(FATAL_ERROR "${me}: give the files with DIRECTORY, FILES or both")
+  endif()
+  if(DEFINED arg_BASE AND NOT DEFINED arg_FILES)
+    message(FATAL_ERROR "${me}: BASE names FILES, and no FILES are given")
+  endif()
+  get_property(taken TARGET "${target}" PROPERTY HEXARRAY_COLLECTIONS)
+  if(name IN_LIST taken)
+    message(FATAL_ERROR "${me}: the target has a collection named '${name}' already")
+  endif()
+  set_property(TARGET "${target}" APPEND PROPERTY HEXARRAY_COLLECTIONS "${name}")
+
+  # The prefix is part of every name, and a name never starts with /.
+  set(prefix "")
+  if(DEFINED arg_PREFIX)
+    set(prefix "${arg_PREFIX}")
+    if(prefix MATCHES "^/")
+      message(FATAL_ERROR "${me}: PREFIX '${prefix}' starts with /; names are relative paths, "
+                          "looked up without a leading /")
+    endif()
+  endif()
+
+  set(entries "")
+  if(DEFINED arg_DIRECTORY)
+    cmake_path(ABSOLUTE_PATH arg_DIRECTORY BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
+               OUTPUT_VARIABLE dir)
+    string(REGEX REPLACE "/$" "" dir "${dir}")
+    if(NOT IS_DIRECTORY "${dir}")
+      message(FATAL_ERROR "${me}: DIRECTORY '${dir}' is no directory")
+    endif()
+    _hexarray_collection_dir("${me}" "${dir}" "" entries)
+  endif()
+  if(DEFINED arg_FILES)
+    set(base "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(DEFINED arg_BASE)
+      cmake_path(ABSOLUTE_PATH arg_BASE BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE base)
+    endif()
+    foreach(file IN LISTS arg_FILES)
+      cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
+      if(IS_SYMLINK "${path}" AND NOT EXISTS "${path}")
+        message(FATAL_ERROR "${me}: '${path}' is a symbolic link to nothing there is, or into a loop of links")
+      elseif(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
+        message(FATAL_ERROR "${me}: '${path}' is no file")
+      endif()
+      cmake_path(IS_PREFIX base "${path}" NORMALIZE under)
+      if(NOT under)
+        message(FATAL_ERROR "${me}: '${path}' is not under BASE '${base}', so it has no name there")
+      endif()
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${base}" OUTPUT_VARIABLE relative)
+      list(APPEND entries "${relative}|${path}")
+    endforeach()
+  endif()
+
+  set(includes "")
+  foreach(glob IN LISTS arg_INCLUDE)
+    _hexarray_glob_regex("${glob}" regex)
+    list(APPEND includes "${regex}")
+  endforeach()
+  set(excludes "")
+  foreach(glob IN LISTS arg_EXCLUDE)
+    _hexarray_glob_regex("${glob}" regex)
+    list(APPEND excludes "${regex}")
+  endforeach()
+
+  # The names, with /, without ./, // or a trailing /, the prefix ahead;
+  # each kept once, in bytewise order.
+  string(ASCII 1 first_control)
+  string(ASCII 31 last_control)
+  string(ASCII 127 delete)
+  set(kept "")
+  foreach(entry IN LISTS entries)
+    string(FIND "${entry}" "|" bar REVERSE)
+    string(SUBSTRING "${entry}" 0 ${bar} relative)
+    math(EXPR bar "${bar} + 1")
+    string(SUBSTRING "${entry}" ${bar} -1 path)
+    if(NOT arg_HIDDEN AND relative MATCHES "(^|/)[.]")
+      continue()
+    endif()
+    set(keep TRUE)
+    if(includes)
+      set(keep FALSE)
+      foreach(regex IN LISTS includes)
+        if(relative MATCHES "${regex}")
+          set(keep TRUE)
+          break()
+        endif()
+      endforeach()
+    endif()
+    foreach(regex IN LISTS excludes)
+      if(relative MATCHES "${regex}")
+        set(keep FALSE)
+        break()
+      endif()
+    endforeach()
+    if(NOT keep)
+      continue()
+    endif()
+    set(entry_name "${prefix}${relative}")
+    string(REGEX REPLACE "/+" "/" entry_name "${entry_name}")
+    string(REGEX REPLACE "^(\\./)+" "" entry_name "${entry_name}")
+    string(REGEX REPLACE "/(\\./)+" "/" entry_name "${entry_name}")
+    if(entry_name MATCHES "[${first_control}-${last_control}${delete}]")
+      message(FATAL_ERROR "${me}: the name of '${path}' holds a control character, which no lookup can name")
+    endif()
+    if(entry_name MATCHES "(^|/)\\.\\.(/|$)" OR entry_name MATCHES "/$" OR entry_name STREQUAL "")
+      message(FATAL_ERROR "${me}: '${path}' would be named '${entry_name}', which is no relative path to a file")
+    endif()
+    string(MD5 digest "${entry_name}")
+    string(SUBSTRING "${digest}" 0 16 digest)
+    if(DEFINED path_of_${digest})
+      if(name_of_${digest} STREQUAL entry_name)
+        message(FATAL_ERROR "${me}: '${path_of_${digest}}' and '${path}' would both be named '${entry_name}'")
+      endif()
+      message(FATAL_ERROR "${me}: '${entry_name}' and '${name_of_${digest}}' meet in a hash; rename one of them")
+    endif()
+    set(path_of_${digest} "${path}")
+    set(name_of_${digest} "${entry_name}")
+    # In hex, which sorts as the bytes do and holds nothing a list splits on.
+    string(HEX "${entry_name}" key)
+    list(APPEND kept "${key}|${digest}")
+  endforeach()
+  list(SORT kept)
+  list(LENGTH kept count)
+
+  # A few hundred files to a unit, by a hash of each name, so that a new or
+  # removed file changes one unit and the table: a power of two of units,
+  # up to 256.
+  set(units 1)
+  while(units LESS 256 AND count GREATER 128 AND units LESS count)
+    math(EXPR per_unit "${count} / ${units}")
+    if(per_unit LESS_EQUAL 128)
+      break()
+    endif()
+    math(EXPR units "${units} * 2")
+  endwhile()
+
+  _hexarray_unit_kind("${me}" "${target}" unit)
+  set(export 0)
+  if(arg_EXPORT)
+    set(export 1)
+  endif()
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_collection/${target}/${name}")
+  string(REGEX MATCH "[#<>]" refused "${dir}")
+  if(refused)
+    message(FATAL_ERROR "${me}: the build directory '${dir}' holds a '${refused}', "
+                        "which CMake allows in no generated file's path")
+  endif()
+  file(MAKE_DIRECTORY "${dir}")
+  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
+  list(GET shared 0 header_template)
+  list(GET shared 1 source_template)
+  cmake_path(GET header_template PARENT_PATH share)
+  set(script "${share}/hexarray-embed-collection")
+  set(helpers "${share}/hexarray-embed-asset" "${share}/hexarray-embed-inc" "${header_template}" "${source_template}")
+
+  # The header, and the type every collection shares.
+  set(HEXARRAY_COLLECTION "${name}")
+  set(HEXARRAY_EXPORT ${export})
+  configure_file("${share}/hexarray_collection.h.in" "${dir}/${name}.h" @ONLY)
+  configure_file("${share}/hexarray_collection.h" "${dir}/hexarray_collection.h" COPYONLY)
+
+  # The list of every file, in order, and of each unit's files.
+  set(all "")
+  foreach(unit_index RANGE ${units})
+    set(list_${unit_index} "")
+    set(files_${unit_index} "")
+  endforeach()
+  math(EXPR mask "${units} - 1")
+  foreach(entry IN LISTS kept)
+    string(REGEX REPLACE "^.*[|]" "" digest "${entry}")
+    set(line "${name_of_${digest}}\t${path_of_${digest}}\thexarray_${name}_${digest}\n")
+    string(APPEND all "${line}")
+    string(SUBSTRING "${digest}" 0 4 bucket)
+    math(EXPR bucket "0x${bucket} & ${mask}")
+    string(APPEND list_${bucket} "${line}")
+    list(APPEND files_${bucket} "${path_of_${digest}}")
+  endforeach()
+  _hexarray_write_if_changed("${dir}/files.list" "${all}")
+
+  set(tool "")
+  set(tool_depends "")
+  if(NOT unit_use_asm)
+    set(tool "$<TARGET_FILE:hexarray::hexarray>")
+    set(tool_depends hexarray::hexarray "$<TARGET_FILE:hexarray::hexarray>")
+  endif()
+  set(indexes "")
+  set(outputs "")
+  math(EXPR last "${units} - 1")
+  foreach(unit_index RANGE ${last})
+    set(unit "${dir}/${name}_files_${unit_index}.${unit_extension}")
+    set(index "${dir}/${name}_files_${unit_index}.index")
+    if(NOT list_${unit_index})
+      file(REMOVE "${dir}/files_${unit_index}.list")
+      continue()
+    endif()
+    _hexarray_write_if_changed("${dir}/files_${unit_index}.list" "${list_${unit_index}}")
+    add_custom_command(
+      OUTPUT "${unit}" "${index}"
+      COMMAND sh "${script}" unit ${unit_use_asm} ${unit_use_embed} "${tool}" "${dir}/files_${unit_index}.list"
+              "${unit}" "${index}"
+      DEPENDS "${dir}/files_${unit_index}.list" ${files_${unit_index}} "${script}" ${helpers} ${tool_depends}
+      COMMENT "Embedding files of collection ${name} (${unit_index})"
+      VERBATIM)
+    _hexarray_generated_unit("${target}" "${unit}" ${unit_gnu})
+    list(APPEND indexes "${index}")
+    list(APPEND outputs "${unit}")
+  endforeach()
+  set(table "${dir}/${name}.${unit_extension}")
+  add_custom_command(
+    OUTPUT "${table}"
+    COMMAND sh "${script}" table "${name}" "${dir}/files.list" "${table}" ${indexes}
+    DEPENDS "${dir}/files.list" ${indexes} "${script}" "${share}/hexarray_collection.c.in"
+    COMMENT "Indexing collection ${name}"
+    VERBATIM)
+  _hexarray_generated_unit("${target}" "${table}" ${unit_gnu} "${dir}/${name}.h")
+  string(MD5 step "${dir}")
+  string(SUBSTRING "${step}" 0 16 step)
+  add_custom_target("hexarray_collection_${step}" DEPENDS "${table}" ${outputs})
+  get_property(built_by TARGET hexarray::hexarray PROPERTY HEXARRAY_BUILT_BY)
+  if(built_by AND NOT unit_use_asm)
+    add_dependencies("hexarray_collection_${step}" "${built_by}")
+  endif()
+  add_dependencies("${target}" "hexarray_collection_${step}")
+  target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>")
 endfunction()

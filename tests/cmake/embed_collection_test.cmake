@@ -1,0 +1,430 @@
+# Drives hexarray_embed_collection() in small generated projects, as a
+# user's build would, one row of a table:
+#   cmake -DROW=<row> -DCOMPILER=<path> -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool>
+#         -DWORK=<scratch dir> -DGENERATOR=<gen> -P embed_collection_test.cmake
+#   build     three collections in one program, a C project for a C compiler
+#             and a C++ project for a C++ one: every entry's name, bytes,
+#             hash and trailing 0 against the files, lookups that must fail,
+#             the way the units took, and files changed, added, removed and
+#             renamed between builds, with what each rebuild compiled
+#   names     the names the options give, read from the list a configure writes
+#   refusals  each call refused at configure time, with its message
+cmake_minimum_required(VERSION 3.25)
+
+include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
+# The units that hold the files; the table holds none.
+set(unit_dirs "/hexarray_collection/.*_files_[0-9]+\\.c")
+if(NOT EXISTS "${COMPILER}")
+  message(FATAL_ERROR "skipped: this row needs ${COMPILER}, which is not installed")
+endif()
+compiler_facts("${COMPILER}")
+set(gnu FALSE)
+if(family MATCHES "gcc|clang")
+  set(gnu TRUE)
+endif()
+
+# The names of collection `name` as the configure of `bin` listed them, in order.
+function(listed_names name out)
+  file(GLOB lists "${bin}/hexarray_collection/*/${name}/files.list")
+  file(STRINGS "${lists}" lines ENCODING UTF-8)
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "\t.*" "" line "${line}")
+    list(APPEND names "${line}")
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# The tree of the build row: the web collection, nested folders, an empty
+# file, names with a space and non-ASCII letters, hidden files, a symbolic
+# link to a file and one to a folder.
+function(write_tree)
+  file(MAKE_DIRECTORY "${src}/web/css" "${src}/web/js/vendor" "${src}/web/.well-known" "${src}/web/css/.cache")
+  file(WRITE "${src}/web/index.html" "<!doctype html><title>hexarray</title>\n")
+  file(WRITE "${src}/web/css/site.css" "body { margin: 0 }\n")
+  file(WRITE "${src}/web/js/app.js" "console.log('app')\n")
+  random_file("${src}/web/js/vendor/lib.js" 5000)
+  file(WRITE "${src}/web/empty.txt" "")
+  file(WRITE "${src}/web/a file.txt" "a space in the name\n")
+  file(WRITE "${src}/web/grüße.txt" "Grüße\n")
+  random_file("${src}/web/big.bin" 300003)
+  file(WRITE "${src}/web/.hidden" "never embedded\n")
+  file(WRITE "${src}/web/.well-known/security.txt" "never embedded\n")
+  file(WRITE "${src}/web/css/.cache/x" "never embedded\n")
+  file(CREATE_LINK "index.html" "${src}/web/alias.html" SYMBOLIC)
+  file(CREATE_LINK "css" "${src}/web/linked" SYMBOLIC)
+  # The docs collection: a directory, files from another, a prefix, globs.
+  file(MAKE_DIRECTORY "${src}/more/sub" "${src}/more/deep" "${src}/extra")
+  foreach(name a.txt b.md sub/c.md skip.txt .dot.txt deep/d.txt)
+    file(WRITE "${src}/more/${name}" "more/${name}\n")
+  endforeach()
+  file(WRITE "${src}/extra/one.txt" "one\n")
+  file(WRITE "${src}/extra/two.txt" "two\n")
+  # The many collection: enough files for several units.
+  file(MAKE_DIRECTORY "${src}/many")
+  foreach(i RANGE 1 300)
+    file(WRITE "${src}/many/file${i}.txt" "file number ${i}\n")
+  endforeach()
+endfunction()
+
+# The program prints, for each entry of each collection, a line
+# "<collection>|<index>|<name>|<size>|<sha256>|<byte after the last>" and
+# writes its bytes to <collection>_<index>.out; it checks that the entries
+# are in order and that each is found by its own name; then it looks up
+# each argument in web and prints "<argument>|found" or "<argument>|missing".
+function(write_program path)
+  file(WRITE "${path}" [=[
+#include <stdio.h>
+#include <string.h>
+#include "web.h"
+#include "docs.h"
+#include "many.h"
+
+static int dump(const char *collection, const hexarray_entry *entries, size_t count,
+                const hexarray_entry *(*find)(const char *, size_t)) {
+    size_t i;
+    for (i = 0; i < count; ++i) {
+        const hexarray_entry *e = &entries[i];
+        char out[64];
+        FILE *file;
+        if (i > 0) {
+            const hexarray_entry *before = &entries[i - 1];
+            size_t common = before->name_size < e->name_size ? before->name_size : e->name_size;
+            int order = memcmp(before->name, e->name, common);
+            if (order > 0 || (order == 0 && before->name_size >= e->name_size)) return 4;
+        }
+        if (find(e->name, e->name_size) != e || strlen(e->name) != e->name_size) return 5;
+        sprintf(out, "%.20s_%lu.out", collection, (unsigned long)i);
+        file = fopen(out, "wb");
+        if (!file || fwrite(e->data, 1, e->size, file) != e->size || fclose(file) != 0) return 3;
+        printf("%s|%lu|%s|%lu|%s|%d\n", collection, (unsigned long)i, e->name, (unsigned long)e->size, e->sha256,
+               e->data[e->size]);
+    }
+    return 0;
+}
+
+int main(int argc, char **argv) {
+    int i, failed = dump("web", web_entries, web_count, web_find) + dump("docs", docs_entries, docs_count, docs_find) +
+                    dump("many", many_entries, many_count, many_find);
+    for (i = 1; i < argc; ++i) printf("%s|%s\n", argv[i], web_find(argv[i], strlen(argv[i])) ? "found" : "missing");
+    return failed;
+}
+]=])
+endfunction()
+
+# The names each collection must hold, in bytewise order: "<collection>|<name>|<file>".
+function(expected_entries out)
+  set(web "a file.txt|a file.txt" "alias.html|index.html" "big.bin|big.bin" "css/site.css|css/site.css"
+          "empty.txt|empty.txt" "grüße.txt|grüße.txt" "index.html|index.html" "js/app.js|js/app.js"
+          "js/vendor/lib.js|js/vendor/lib.js" "linked/site.css|css/site.css")
+  set(entries "")
+  foreach(entry IN LISTS web)
+    list(APPEND entries "web|${entry}")
+  endforeach()
+  foreach(added IN LISTS ARGN)
+    list(APPEND entries "web|${added}|${added}")
+  endforeach()
+  list(APPEND entries "docs|static/.dot.txt|../more/.dot.txt" "docs|static/a.txt|../more/a.txt"
+    "docs|static/deep/d.txt|../more/deep/d.txt" "docs|static/one.txt|../extra/one.txt"
+    "docs|static/sub/c.md|../more/sub/c.md" "docs|static/two.txt|../extra/two.txt")
+  set(many "")
+  foreach(i RANGE 1 300)
+    list(APPEND many "file${i}.txt")
+  endforeach()
+  list(SORT many)
+  foreach(name IN LISTS many)
+    list(APPEND entries "many|${name}|../many/${name}")
+  endforeach()
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# Runs the program and checks every entry, in order, and the lookups.
+function(check_program)
+  expected_entries(want ${ARGN})
+  list(SORT want)
+  # The empty name too, which a list cannot hold, so it goes first on its own.
+  set(failing "/index.html" "./index.html" "../index.html" "css//site.css" "css/" "css" "index.htm"
+      "index.html/" "INDEX.HTML" ".hidden" ".well-known/security.txt" "css/.cache/x" "js/vendor" "static/a.txt")
+  set(found "index.html" "css/site.css" "linked/site.css" "grüße.txt" "a file.txt")
+  file(REMOVE_RECURSE "${WORK}/out")
+  file(MAKE_DIRECTORY "${WORK}/out")
+  execute_process(COMMAND "${bin}/app" "" ${failing} ${found} WORKING_DIRECTORY "${WORK}/out" RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE printed ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the program failed (${rc}: 4 an entry out of order, 5 one not found by its name):\n"
+                        "${printed}${err}")
+  endif()
+  foreach(collection web docs many)
+    set(index 0)
+    foreach(entry IN LISTS want)
+      string(REPLACE "|" ";" entry "${entry}")
+      list(GET entry 0 of)
+      if(NOT of STREQUAL collection)
+        continue()
+      endif()
+      list(GET entry 1 name)
+      list(GET entry 2 file)
+      if(collection STREQUAL "web")
+        set(file "web/${file}")
+      else()
+        string(REGEX REPLACE "^\\.\\./" "" file "${file}")
+      endif()
+      file(SIZE "${src}/${file}" size)
+      file(SHA256 "${src}/${file}" sum)
+      string(FIND "${printed}" "${collection}|${index}|${name}|${size}|${sum}|0\n" at)
+      if(at EQUAL -1)
+        message(FATAL_ERROR "want entry ${index} of ${collection} to be '${name}' of ${size} bytes, "
+                            "SHA-256 ${sum} and a 0 after it; the program printed:\n${printed}")
+      endif()
+      file(SHA256 "${WORK}/out/${collection}_${index}.out" got)
+      if(NOT got STREQUAL sum)
+        message(FATAL_ERROR "entry ${name} of ${collection} does not hold the bytes of ${file}")
+      endif()
+      math(EXPR index "${index} + 1")
+    endforeach()
+    if(printed MATCHES "(^|\n)${collection}\\|${index}\\|")
+      message(FATAL_ERROR "${collection} holds more than the ${index} entries wanted:\n${printed}")
+    endif()
+  endforeach()
+  string(FIND "${printed}" "\n|missing\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "looking up '' must find nothing:\n${printed}")
+  endif()
+  foreach(lookup IN LISTS failing)
+    string(FIND "${printed}" "\n${lookup}|missing\n" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "looking up '${lookup}' must find nothing:\n${printed}")
+    endif()
+  endforeach()
+  foreach(lookup IN LISTS found)
+    string(FIND "${printed}" "\n${lookup}|found\n" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "looking up '${lookup}' must find it:\n${printed}")
+    endif()
+  endforeach()
+endfunction()
+
+# Builds, and sets the units a build compiled, the collections' steps it ran,
+# and whether it configured again.
+function(build)
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  string(REGEX MATCHALL "Building (C|CXX) object [^\n]*hexarray_collection[^\n]*" compiled "${out}")
+  string(REGEX MATCHALL "Embedding files of collection [a-z]+ \\([0-9]+\\)" embedded "${out}")
+  string(REGEX MATCHALL "Indexing collection [a-z]+" indexed "${out}")
+  list(LENGTH compiled n_compiled)
+  set(compiled "${compiled}" PARENT_SCOPE)
+  set(n_compiled ${n_compiled} PARENT_SCOPE)
+  set(embedded "${embedded}" PARENT_SCOPE)
+  set(indexed "${indexed}" PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# The last build compiled exactly the table of `collection` and `n` of its units.
+function(expect_rebuilt why collection n)
+  list(LENGTH embedded n_embedded)
+  math(EXPR want "${n} + 1")
+  if(NOT n_embedded EQUAL n OR NOT n_compiled EQUAL want OR NOT indexed STREQUAL "Indexing collection ${collection}"
+     OR NOT compiled MATCHES "/${collection}\\.c[p]*\\.o")
+    message(FATAL_ERROR "${why}: want the table and ${n} unit(s) of ${collection} made and compiled, the build did:\n"
+                        "${embedded}\n${indexed}\n${compiled}")
+  endif()
+  message("${why}: ${n} unit(s) of ${collection} and its table")
+endfunction()
+
+if(ROW STREQUAL "build")
+  write_tree()
+  write_program("${src}/${main}")
+  set(flags "")
+  if(gnu)
+    set(flags "-Wall -Wextra -Werror")
+  endif()
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_collection_test LANGUAGES ${lang})
+${imported}
+add_executable(app ${main})
+hexarray_embed_collection(app web DIRECTORY web)
+hexarray_embed_collection(app docs DIRECTORY more FILES extra/./one.txt extra//two.txt BASE extra PREFIX static/
+                          INCLUDE \"*.txt\" \"sub/**\" EXCLUDE \"skip*\" HIDDEN)
+hexarray_embed_collection(app many DIRECTORY many)
+")
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
+       -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "-DCMAKE_${lang}_COMPILER=${COMPILER}" "-DCMAKE_${lang}_FLAGS=${flags}")
+  build()
+  check_program()
+  if(gnu AND elf)
+    expect_paths(asm)
+  else()
+    expect_paths(text)
+  endif()
+  file(GLOB many_units "${bin}/hexarray_collection/app/many/many_files_*.c*")
+  list(LENGTH many_units n_many)
+  if(n_many LESS 2)
+    message(FATAL_ERROR "300 files went into ${n_many} unit, so no rebuild below can show it spares the others")
+  endif()
+
+  # Nothing changed: nothing is done.
+  build()
+  if(out MATCHES "Embedding|Indexing|Building|Re-running")
+    message(FATAL_ERROR "a build with nothing changed did something:\n${out}")
+  endif()
+  # A changed file: its unit and the table.
+  file(WRITE "${src}/many/file7.txt" "file number seven, changed\n")
+  build()
+  expect_rebuilt("a changed file" many 1)
+  check_program()
+  # A new file: the build configures again and compiles its unit and the table.
+  file(WRITE "${src}/web/new.js" "new\n")
+  build()
+  if(NOT out MATCHES "Re-running CMake|Configuring done")
+    message(FATAL_ERROR "the build did not configure again for a new file:\n${out}")
+  endif()
+  expect_rebuilt("an added file" web 1)
+  check_program("new.js")
+  file(WRITE "${src}/many/file301.txt" "file number 301\n")
+  build()
+  expect_rebuilt("a file added to many" many 1)
+  file(REMOVE "${src}/many/file301.txt")
+  build()
+  expect_rebuilt("a file removed from many" many 1)
+  # A removed file, and a renamed one.
+  file(REMOVE "${src}/web/new.js")
+  build()
+  check_program()
+  file(RENAME "${src}/web/empty.txt" "${src}/web/nothing.txt")
+  build()
+  file(RENAME "${src}/web/nothing.txt" "${src}/web/empty.txt")
+  if(NOT out MATCHES "Indexing collection web")
+    message(FATAL_ERROR "a renamed file did not index web again:\n${out}")
+  endif()
+  build()
+  check_program()
+  build()
+  if(out MATCHES "Embedding|Indexing|Building")
+    message(FATAL_ERROR "a build with nothing changed did something:\n${out}")
+  endif()
+
+elseif(ROW STREQUAL "names")
+  # What each option makes of the names, as the configure lists them; the
+  # names a row wants stand between commas.
+  file(MAKE_DIRECTORY "${src}/d/sub/deep" "${src}/d/.git" "${src}/d/x" "${src}/f")
+  foreach(name a.js b.css sub/c.js sub/deep/e.js .git/HEAD .env x/.keep x/y.js "x/a b.js" x/Z.JS)
+    file(WRITE "${src}/d/${name}" "${name}")
+  endforeach()
+  file(WRITE "${src}/f/one.txt" "one")
+  file(WRITE "${src}/main.c" "int main(void) { return 0; }\n")
+  set(rows
+    "DIRECTORY d|a.js,b.css,sub/c.js,sub/deep/e.js,x/Z.JS,x/a b.js,x/y.js"
+    "DIRECTORY d HIDDEN|.env,.git/HEAD,a.js,b.css,sub/c.js,sub/deep/e.js,x/.keep,x/Z.JS,x/a b.js,x/y.js"
+    "DIRECTORY d/ PREFIX static/|static/a.js,static/b.css,static/sub/c.js,static/sub/deep/e.js,static/x/Z.JS,static/x/a b.js,static/x/y.js"
+    "DIRECTORY d PREFIX ./s//|s/a.js,s/b.css,s/sub/c.js,s/sub/deep/e.js,s/x/Z.JS,s/x/a b.js,s/x/y.js"
+    "DIRECTORY d INCLUDE *.js|a.js,sub/c.js,sub/deep/e.js,x/a b.js,x/y.js"
+    "DIRECTORY d INCLUDE sub/*|sub/c.js"
+    "DIRECTORY d INCLUDE sub/**|sub/c.js,sub/deep/e.js"
+    "DIRECTORY d INCLUDE **/*.js|a.js,sub/c.js,sub/deep/e.js,x/a b.js,x/y.js"
+    "DIRECTORY d INCLUDE *.js EXCLUDE sub/**|a.js,x/a b.js,x/y.js"
+    "DIRECTORY d EXCLUDE *.js x/*|b.css"
+    "DIRECTORY d INCLUDE ?.js|a.js,sub/c.js,sub/deep/e.js,x/y.js"
+    "DIRECTORY d INCLUDE [ab].*|a.js,b.css"
+    "DIRECTORY d INCLUDE [!a].*|b.css,sub/c.js,sub/deep/e.js,x/Z.JS,x/y.js"
+    "DIRECTORY d INCLUDE *.JS|x/Z.JS"
+    "DIRECTORY d HIDDEN INCLUDE .*|.env,x/.keep"
+    "FILES f/one.txt|f/one.txt"
+    "FILES ./f//one.txt BASE f|one.txt"
+    "FILES f/one.txt BASE f/ PREFIX a/b/|a/b/one.txt"
+    "DIRECTORY d/sub FILES f/one.txt BASE f|c.js,deep/e.js,one.txt"
+    "DIRECTORY f INCLUDE *.png|")
+  set(top "cmake_minimum_required(VERSION 3.25)
+project(embed_collection_names LANGUAGES ${lang})
+${imported}
+add_executable(app main.c)
+")
+  set(index 0)
+  foreach(row IN LISTS rows)
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 arguments)
+    string(APPEND top "if(CALL EQUAL ${index})\n  hexarray_embed_collection(app c ${arguments})\nendif()\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  file(WRITE "${src}/CMakeLists.txt" "${top}")
+  set(index 0)
+  foreach(row IN LISTS rows)
+    string(FIND "${row}" "|" bar)
+    string(SUBSTRING "${row}" 0 ${bar} arguments)
+    math(EXPR bar "${bar} + 1")
+    string(SUBSTRING "${row}" ${bar} -1 want)
+    string(REPLACE "," ";" want "${want}")
+    must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}"
+         -DCALL=${index})
+    listed_names(c got)
+    if(NOT got STREQUAL want)
+      message(FATAL_ERROR "hexarray_embed_collection(app c ${arguments}) named\n  '${got}'\nwant\n  '${want}'")
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  # The empty collection builds, with a count of 0.
+  file(WRITE "${src}/main.c" "#include \"c.h\"\nint main(void) { return (int)c_count + (c_find(\"x\", 1) != 0); }\n")
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  must("${bin}/app")
+
+elseif(ROW STREQUAL "refusals")
+  # Each call is refused at configure time with a message that names what
+  # is wrong.
+  file(MAKE_DIRECTORY "${src}/d/sub" "${src}/looping" "${src}/dangling" "${src}/files")
+  file(WRITE "${src}/d/index.html" "index")
+  file(WRITE "${src}/d/sub/a.txt" "a")
+  file(WRITE "${src}/files/index.html" "another index")
+  file(WRITE "${src}/files/tab\tname.txt" "a tab")
+  file(CREATE_LINK ".." "${src}/looping/up" SYMBOLIC)
+  file(CREATE_LINK "nowhere" "${src}/dangling/link" SYMBOLIC)
+  file(CREATE_LINK "b" "${src}/files/a" SYMBOLIC)
+  file(CREATE_LINK "a" "${src}/files/b" SYMBOLIC)
+  file(WRITE "${src}/main.c" "int main(void) { return 0; }\n")
+  set(rows
+    "hexarray_embed_collection(app 9web DIRECTORY d)|hexarray_embed_collection(app): '9web' is no C identifier"
+    "hexarray_embed_collection(app int DIRECTORY d)|'int' is a C or C++ keyword"
+    "hexarray_embed_collection(app web)|give the files with DIRECTORY, FILES or both"
+    "hexarray_embed_collection(app web DIRECTORY d BASE d)|BASE names FILES, and no FILES are given"
+    "hexarray_embed_collection(app web DIRECTORY d RECURSE)|'RECURSE' is no option"
+    "hexarray_embed_collection(app web DIRECTORY d)\n  hexarray_embed_collection(app web DIRECTORY d/sub)|the target has a collection named 'web' already"
+    "hexarray_embed_collection(app web DIRECTORY nothing)|DIRECTORY '${src}/nothing' is no directory"
+    "hexarray_embed_collection(app web FILES d/missing.txt)|'${src}/d/missing.txt' is no file"
+    "hexarray_embed_collection(app web FILES d/sub)|'${src}/d/sub' is no file"
+    "hexarray_embed_collection(app web FILES files/index.html BASE d)|'${src}/files/index.html' is not under BASE '${src}/d'"
+    "hexarray_embed_collection(app web DIRECTORY d PREFIX /static/)|PREFIX '/static/' starts with /"
+    "hexarray_embed_collection(app web DIRECTORY d PREFIX ../)|would be named '../index.html', which is no relative path"
+    "hexarray_embed_collection(app web DIRECTORY d FILES files/index.html BASE files)|'${src}/d/index.html' and '${src}/files/index.html' would both be named 'index.html'"
+    "hexarray_embed_collection(app web DIRECTORY looping)|'${src}/looping/up' is a symbolic link to a directory it is in"
+    "hexarray_embed_collection(app web DIRECTORY dangling)|'${src}/dangling/link' is a symbolic link to nothing there is, or into a loop"
+    "hexarray_embed_collection(app web FILES files/a)|'${src}/files/a' is a symbolic link to nothing there is, or into a loop"
+    "hexarray_embed_collection(app web FILES \"files/tab\tname.txt\")|holds a control character"
+    "hexarray_embed_collection(nothing web DIRECTORY d)|hexarray_embed_collection: no target named 'nothing'")
+  set(top "cmake_minimum_required(VERSION 3.25)
+project(embed_collection_refusals LANGUAGES ${lang})
+${imported}
+add_executable(app main.c)
+")
+  set(index 0)
+  foreach(row IN LISTS rows)
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 call)
+    string(APPEND top "if(CALL EQUAL ${index})\n  ${call}\nendif()\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  file(WRITE "${src}/CMakeLists.txt" "${top}")
+  set(index 0)
+  foreach(row IN LISTS rows)
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 call)
+    list(GET row 1 message)
+    run("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}"
+        -DCALL=${index})
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "configure accepted ${call}")
+    endif()
+    expect_in("${message}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+
+else()
+  message(FATAL_ERROR "unknown ROW '${ROW}'")
+endif()
