@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds this example the way a Meson user would, checks that it embeds the
-# file's bytes and size, that a second build does nothing, that touching
+# file's bytes and size and each file of the web collection, that a second build does nothing, that touching
 # main.c compiles no asset, that a changed file makes its text and compiles
 # its unit alone, and that a failing run stops the build with a message
 # naming the file and leaves no .inc behind.
@@ -83,6 +83,18 @@ check() {
 planned() { ninja -C "$work/build" -n | sed -n 's/^\[[0-9]*\/[0-9]*\] //p'; }
 
 check "first build"
+# The web collection: each file by its path below web/, and no other name.
+for name in index.html css/site.css "about us.html"; do
+  got=$("${run[@]}" "$work/build/embed_example" "$name")
+  want="$(wc -c < "$work/src/web/$name") $(od -An -tx1 -v "$work/src/web/$name" | tr -d ' \n')"
+  [ "$got" = "$want" ] || { echo "collection entry '$name': '$got', the file holds '$want'" >&2; exit 1; }
+done
+for name in web/index.html /index.html css missing; do
+  if "${run[@]}" "$work/build/embed_example" "$name" > /dev/null; then
+    echo "the collection has an entry '$name'" >&2; exit 1
+  fi
+done
+echo "first build: the web collection holds its three files"
 plan=$(planned)
 [ -z "$plan" ] || { echo "a second build would still do: $plan" >&2; exit 1; }
 
