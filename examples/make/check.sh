@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds this example the way a Make user would, checks that it embeds the
-# file's bytes and size, that touching main.c compiles no asset, that a
+# file's bytes and size and each file of the web collection, that touching main.c compiles no asset, that a
 # changed file makes its text and compiles its unit alone, and that a
 # failing run stops the build and leaves no .inc behind.
 #   examples/make/check.sh --prefix DIR   hexarray installed in DIR (DIR/bin, DIR/share/hexarray)
@@ -34,6 +34,28 @@ wrote() { grep -qE -- "(-o|>) $1( |\$)|hexarray-embed-[a-z]+ .* $1\$" "$work/mak
 
 check "first build"
 build -q || { echo "a second build would still do something" >&2; exit 1; }
+# The web collection: each file by its path below web/, and no other name;
+# a file added is picked up by the next make.
+check_web() {
+  local name got want
+  for name in "$@"; do
+    got=$("$work/embed_example" "$name")
+    want="$(wc -c < "$work/web/$name") $(od -An -tx1 -v "$work/web/$name" | tr -d ' \n')"
+    [ "$got" = "$want" ] || { echo "collection entry '$name': '$got', the file holds '$want'" >&2; exit 1; }
+  done
+  for name in web/index.html /index.html css missing; do
+    if "$work/embed_example" "$name" > /dev/null; then echo "the collection has an entry '$name'" >&2; exit 1; fi
+  done
+}
+check_web index.html css/site.css
+printf 'added\n' > "$work/web/added.txt"
+build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
+check_web index.html css/site.css added.txt
+rm "$work/web/added.txt"
+build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
+if "$work/embed_example" added.txt > /dev/null; then echo "a removed file is still in the collection" >&2; exit 1; fi
+build -q || { echo "a second build would still do something" >&2; exit 1; }
+echo "first build: the web collection holds its files, and follows one added and removed"
 
 touch "$work/main.c"
 check "after touching main.c"
