@@ -103,15 +103,7 @@ int main(void) {
 EOF
 }
 
-# seconds COMMAND...: the wall time of one run, output dropped.
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" > /dev/null
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }'
-}
-median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+. "$(dirname "$0")/timing.sh"
 
 table="$out/edit_loop.md"
 {

@@ -14,14 +14,7 @@ cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
 # The units that hold the files; the table holds none.
 set(unit_dirs "/hexarray_collection/.*_files_[0-9]+\\.c")
-if(NOT EXISTS "${COMPILER}")
-  message(FATAL_ERROR "skipped: this row needs ${COMPILER}, which is not installed")
-endif()
 compiler_facts("${COMPILER}")
-set(gnu FALSE)
-if(family MATCHES "gcc|clang")
-  set(gnu TRUE)
-endif()
 
 # The names of collection `name` as the configure of `bin` listed them, in order.
 function(listed_names name out)

@@ -54,9 +54,12 @@ function(random_file path size)
 endfunction()
 
 # What the compiler is, found by asking it: lang (C or CXX), family (gcc,
-# clang, tcc or other), elf, clang_major, and has_embed, whether its #embed
+# clang, tcc or other), gnu (gcc or clang), elf, clang_major, and has_embed, whether its #embed
 # reads a file of bytes of 0x80 and more into an unsigned char array.
 macro(compiler_facts compiler)
+  if(NOT EXISTS "${compiler}")
+    message(FATAL_ERROR "skipped: this row needs ${compiler}, which is not installed")
+  endif()
   get_filename_component(compiler_name "${compiler}" NAME)
   if(compiler_name MATCHES "\\+\\+")
     set(lang CXX)
@@ -73,6 +76,10 @@ macro(compiler_facts compiler)
     set(family clang)
   elseif(macros MATCHES "#define __GNUC__ ")
     set(family gcc)
+  endif()
+  set(gnu FALSE)
+  if(family MATCHES "gcc|clang")
+    set(gnu TRUE)
   endif()
   set(elf FALSE)
   if(macros MATCHES "#define __ELF__ ")
