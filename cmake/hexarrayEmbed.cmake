@@ -817,7 +817,7 @@ function(hexarray_embed_collection target name)
   set(table "${dir}/${name}.${unit_extension}")
   add_custom_command(
     OUTPUT "${table}"
-    COMMAND sh "${script}" table "${name}" "${dir}/files.list" "${table}" ${indexes}
+    COMMAND sh "${script}" table "${name}" ${export} ${unit_use_asm} "${dir}/files.list" "${table}" ${indexes}
     DEPENDS "${dir}/files.list" ${indexes} "${script}" "${share}/hexarray_collection.c.in"
     COMMENT "Indexing collection ${name}"
     VERBATIM)

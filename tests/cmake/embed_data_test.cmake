@@ -383,7 +383,8 @@ hexarray_embed_data(overread assets/one.bin)
 elseif(ROW STREQUAL "strict")
   # Each standard the compiler knows, with its strictest warnings as errors,
   # on every path: the fastest, the text, and under AddressSanitizer
-  # (#embed where the compiler has it). The units are compiled, not linked.
+  # (#embed where the compiler has it). The units, and a collection's
+  # units and table, and an empty collection's, are compiled, not linked.
   if(family STREQUAL "clang")
     set(flags "-Weverything -pedantic-errors -Werror")
   elseif(family STREQUAL "gcc")
@@ -413,6 +414,8 @@ elseif(ROW STREQUAL "strict")
       string(APPEND body "add_library(${name} OBJECT)
 target_compile_options(${name} PRIVATE -std=${standard})
 hexarray_embed_data(${name} assets/empty.bin assets/high.bin assets/random.bin)
+hexarray_embed_collection(${name} files_${name} DIRECTORY assets)
+hexarray_embed_collection(${name} none_${name} DIRECTORY assets INCLUDE *.none)
 ")
     endif()
   endforeach()
