@@ -895,7 +895,8 @@ hexarray_embed_data(firmware.elf assets/font.bin SYMBOL font ALIGN 256 SECTION .
 
 elseif(ROW STREQUAL "sdcc")
   # A Z80 firmware: SDCC compiles C only and has no GNU attributes, so every
-  # unit takes the text. The image holds each file's bytes with the 0 after them.
+  # unit takes the text. The image holds each file's bytes with the 0 after
+  # them, and a collection's files and names.
   find_program(sdcc sdcc NO_CACHE)
   if(NOT sdcc)
     skip("this row needs sdcc, which is not installed")
@@ -903,15 +904,24 @@ elseif(ROW STREQUAL "sdcc")
   endif()
   file(WRITE "${src}/main.c" "#include \"seventeen_bin.h\"
 #include \"empty_bin.h\"
+#include \"web.h\"
 volatile unsigned char sink;
-void main(void) { sink = seventeen_bin[seventeen_bin_size - 1] + empty_bin[empty_bin_size]; }
+void main(void) {
+    const hexarray_entry *page = web_find(\"css/site.css\", 12);
+    sink = seventeen_bin[seventeen_bin_size - 1] + empty_bin[empty_bin_size] + (page ? page->data[0] : 0);
+}
 ")
+  # A collection too, whose table SDCC compiles as it does the text.
+  file(MAKE_DIRECTORY "${src}/web/css")
+  file(WRITE "${src}/web/index.html" "<title>Z80</title>")
+  file(WRITE "${src}/web/css/site.css" "body { color: green }")
   file(WRITE "${src}/assets/empty.bin" "")
   random_file("${src}/assets/seventeen.bin" 17)
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(embed_data_z80 LANGUAGES C)
 add_subdirectory(\"${SOURCE_DIR}\" hexarray EXCLUDE_FROM_ALL)
 add_executable(firmware main.c)
+hexarray_embed_collection(firmware web DIRECTORY web)
 add_subdirectory(assets)
 ")
   # Called from another directory than the target's, whose build must
@@ -933,6 +943,15 @@ add_subdirectory(assets)
     if(at EQUAL -1 OR odd)
       message(FATAL_ERROR "the image does not hold seventeen.bin and a 0 after it")
     endif()
+    foreach(file index.html css/site.css)
+      file(READ "${src}/web/${file}" want HEX)
+      string(FIND "${image}" "${want}00" at)
+      string(HEX "${file}" name)
+      string(FIND "${image}" "${name}00" name_at)
+      if(at EQUAL -1 OR name_at EQUAL -1)
+        message(FATAL_ERROR "the image does not hold ${file} of the collection, or its name, with a 0 after it")
+      endif()
+    endforeach()
   endfunction()
   check_image()
   # SDCC tells the build nothing of what a unit reads, so only the unit's
