@@ -762,11 +762,13 @@ function(hexarray_embed_collection target name)
   set(script "${share}/hexarray-embed-collection")
   set(helpers "${share}/hexarray-embed-asset" "${share}/hexarray-embed-inc" "${header_template}" "${source_template}")
 
-  # The header, and the type every collection shares.
+  # The header, and the type every collection shares, once in the build
+  # tree: two copies on one include path would each shadow the other.
   set(HEXARRAY_COLLECTION "${name}")
   set(HEXARRAY_EXPORT ${export})
   configure_file("${share}/hexarray_collection.h.in" "${dir}/${name}.h" @ONLY)
-  configure_file("${share}/hexarray_collection.h" "${dir}/hexarray_collection.h" COPYONLY)
+  set(shared_include "${CMAKE_BINARY_DIR}/hexarray_collection/include")
+  configure_file("${share}/hexarray_collection.h" "${shared_include}/hexarray_collection.h" COPYONLY)
 
   # The list of every file, in order, and of each unit's files.
   set(all "")
@@ -830,5 +832,5 @@ function(hexarray_embed_collection target name)
     add_dependencies("hexarray_collection_${step}" "${built_by}")
   endif()
   add_dependencies("${target}" "hexarray_collection_${step}")
-  target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>")
+  target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>" "$<BUILD_INTERFACE:${shared_include}>")
 endfunction()

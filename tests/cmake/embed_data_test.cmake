@@ -895,7 +895,7 @@ hexarray_embed_data(firmware.elf assets/font.bin SYMBOL font ALIGN 256 SECTION .
 
 elseif(ROW STREQUAL "sdcc")
   # A Z80 firmware: SDCC compiles C only and has no GNU attributes, so every
-  # unit takes the text. The image holds each file's bytes with the 0 after
+  # unit takes #embed where SDCC has it, else the text. The image holds each file's bytes with the 0 after
   # them, and a collection's files and names.
   find_program(sdcc sdcc NO_CACHE)
   if(NOT sdcc)
@@ -933,7 +933,15 @@ add_subdirectory(assets)
       "-DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/sdcc-z80.cmake" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
   must(${configure})
   must("${CMAKE_COMMAND}" --build "${bin}")
-  expect_paths(text)
+  # Where SDCC says it has #embed, the units take it.
+  file(MAKE_DIRECTORY "${WORK}/facts")
+  file(WRITE "${WORK}/facts/has_embed.c" "#ifdef __has_embed\nhexarray_has_embed\n#endif\n")
+  execute_process(COMMAND "${sdcc}" -mz80 -E "${WORK}/facts/has_embed.c" OUTPUT_VARIABLE sdcc_embed ERROR_QUIET)
+  if(sdcc_embed MATCHES "hexarray_has_embed")
+    expect_paths(embed)
+  else()
+    expect_paths(text)
+  endif()
   function(check_image)
     must(objcopy -I ihex -O binary "${bin}/firmware.ihx" "${WORK}/firmware.bin")
     file(READ "${WORK}/firmware.bin" image HEX)
