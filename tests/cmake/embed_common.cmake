@@ -201,3 +201,38 @@ function(count_rebuilds)
   set(n_texts ${n_texts} PARENT_SCOPE)
 endfunction()
 
+
+# Writes src/CMakeLists.txt, a project in `lang` of one program, app, built
+# from main.c, in which a configure with -DCALL=<i> makes the i-th call of
+# the list `calls_var` names, so that each call reconfigures one build.
+function(write_call_project lang calls_var)
+  set(top "cmake_minimum_required(VERSION 3.25)
+project(embed_calls LANGUAGES ${lang})
+${imported}
+add_executable(app main.c)
+")
+  set(index 0)
+  foreach(call IN LISTS ${calls_var})
+    string(APPEND top "if(CALL EQUAL ${index})\n  ${call}\nendif()\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  file(WRITE "${src}/CMakeLists.txt" "${top}")
+endfunction()
+
+# Runs `configure` (the caller's) with -DCALL=<i> for each "<call>|<message>"
+# of the list `rows_var`, from i = 0, and expects each refused with its
+# message.
+function(expect_refused rows_var)
+  set(index 0)
+  foreach(row IN LISTS ${rows_var})
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 call)
+    list(GET row 1 message)
+    run(${configure} -DCALL=${index})
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "configure accepted ${call}")
+    endif()
+    expect_in("${message}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+endfunction()

@@ -142,6 +142,21 @@ function(check_program)
   endif()
 endfunction()
 
+# The program of the cache and distcc rows: it prints asset.txt, embedded
+# with hexarray_embed_data().
+function(write_asset_program)
+  file(WRITE "${src}/${main}" "#include <stdio.h>
+#include \"asset_txt.h\"
+int main(void) { return fputs((const char *)asset_txt, stdout) < 0; }
+")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_data_asset LANGUAGES ${lang})
+${imported}
+add_executable(app ${main})
+hexarray_embed_data(app asset.txt)
+")
+endfunction()
+
 # The toolchain of a cross compiler <triplet>-gcc, with qemu-user for its
 # program; sets run_with, or skips.
 function(cross_toolchain compiler)
@@ -515,16 +530,7 @@ elseif(ROW STREQUAL "cache")
     skip("this row needs ccache or sccache")
     return()
   endif()
-  file(WRITE "${src}/${main}" "#include <stdio.h>
-#include \"asset_txt.h\"
-int main(void) { return fputs((const char *)asset_txt, stdout) < 0; }
-")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
-project(embed_data_cache LANGUAGES ${lang})
-${imported}
-add_executable(app ${main})
-hexarray_embed_data(app asset.txt)
-")
+  write_asset_program()
   set(paths "${fastest}|" "text|-DHEXARRAY_EMBED_MODE=TEXT")
   if(has_embed)
     list(APPEND paths "embed|-DCMAKE_${lang}_FLAGS=-fsanitize=address|-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address")
@@ -634,16 +640,7 @@ exec '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${port} --allow
   set(ENV{DISTCC_SKIP_LOCAL_RETRY} 1)
   set(ENV{DISTCC_DIR} "${WORK}/distcc")
   file(MAKE_DIRECTORY "${WORK}/distcc")
-  file(WRITE "${src}/${main}" "#include <stdio.h>
-#include \"asset_txt.h\"
-int main(void) { return fputs((const char *)asset_txt, stdout) < 0; }
-")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
-project(embed_data_distcc LANGUAGES ${lang})
-${imported}
-add_executable(app ${main})
-hexarray_embed_data(app asset.txt)
-")
+  write_asset_program()
   file(WRITE "${src}/asset.txt" "first version")
   run("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
       "-DCMAKE_${lang}_COMPILER=${COMPILER}" "-DCMAKE_${lang}_COMPILER_LAUNCHER=${distcc}")
@@ -1068,32 +1065,16 @@ elseif(ROW STREQUAL "refusals")
     "hexarray_embed_data(app a/icon.bin ALIGN 268435456)"
     "hexarray_embed_data(app a/icon.bin ALIGN 1 SECTION .rodata.x$y,z-1)"
     "hexarray_embed_data(app a/icon.bin EXPORT)")
-  set(top "cmake_minimum_required(VERSION 3.25)
-project(embed_data_refusals LANGUAGES C)
-${imported}
-add_executable(app main.c)
-")
-  set(index 0)
-  foreach(row IN LISTS rows accepted)
-    string(REPLACE "|" ";" row "${row}")
-    list(GET row 0 call)
-    string(APPEND top "if(CALL EQUAL ${index})\n  ${call}\nendif()\n")
-    math(EXPR index "${index} + 1")
-  endforeach()
-  file(WRITE "${src}/CMakeLists.txt" "${top}")
-  set(configure "${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
-  set(index 0)
+  set(calls "")
   foreach(row IN LISTS rows)
-    string(REPLACE "|" ";" row "${row}")
-    list(GET row 0 call)
-    list(GET row 1 message)
-    run(${configure} -DCALL=${index})
-    if(rc EQUAL 0)
-      message(FATAL_ERROR "configure accepted ${call}")
-    endif()
-    expect_in("${message}")
-    math(EXPR index "${index} + 1")
+    string(REGEX REPLACE "[|].*" "" row "${row}")
+    list(APPEND calls "${row}")
   endforeach()
+  list(LENGTH calls index)
+  list(APPEND calls ${accepted})
+  write_call_project(C calls)
+  set(configure "${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
+  expect_refused(rows)
   foreach(call IN LISTS accepted)
     run(${configure} -DCALL=${index})
     if(NOT rc EQUAL 0)
