@@ -262,6 +262,8 @@ endfunction()
 # takes it. Where it does, no unit can fall to the text, which is then
 # never made.
 macro(_hexarray_unit_kind me target prefix)
+  _hexarray_check_path("${me}" "the build directory " "${CMAKE_BINARY_DIR}")
+  _hexarray_check_path("${me}" "the build directory " "${CMAKE_CURRENT_BINARY_DIR}")
   get_property(_hexarray_languages GLOBAL PROPERTY ENABLED_LANGUAGES)
   if("C" IN_LIST _hexarray_languages)
     set(${prefix}_lang C)
@@ -397,7 +399,9 @@ function(hexarray_embed_data target)
   get_property(taken TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_SYMBOLS)
   get_property(taken_from TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_INPUTS)
   foreach(file IN LISTS files)
+    _hexarray_check_path("${me}" "" "${file}")
     cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE input)
+    _hexarray_check_path("${me}" "" "${input}")
     cmake_path(GET input FILENAME file_name)
     if(DEFINED arg_SYMBOL)
       set(symbol "${arg_SYMBOL}")
@@ -470,124 +474,35 @@ function(hexarray_embed_data target)
   target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${unit_dir}>")
 endfunction()
 
-# A regular expression for a glob of INCLUDE and EXCLUDE: * is any run of
-# characters but /, ** any run at all, ? one character but /, [...] one of a
-# set ([!...] one not of it). A glob without / is matched against the last
-# part of a name, as *.js against js/app.js; one with / against the whole.
-function(_hexarray_glob_regex glob out)
-  set(regex "")
-  string(LENGTH "${glob}" length)
-  set(i 0)
-  while(i LESS length)
-    string(SUBSTRING "${glob}" ${i} 1 c)
-    math(EXPR i "${i} + 1")
-    if(c STREQUAL "*")
-      string(SUBSTRING "${glob}" ${i} 1 next)
-      if(next STREQUAL "*")
-        math(EXPR i "${i} + 1")
-        string(SUBSTRING "${glob}" ${i} 1 next)
-        if(next STREQUAL "/")
-          math(EXPR i "${i} + 1")
-          string(APPEND regex "(.*/)?")
-        else()
-          string(APPEND regex ".*")
-        endif()
-      else()
-        string(APPEND regex "[^/]*")
-      endif()
-    elseif(c STREQUAL "?")
-      string(APPEND regex "[^/]")
-    elseif(c STREQUAL "[")
-      string(SUBSTRING "${glob}" ${i} -1 rest)
-      string(FIND "${rest}" "]" close)
-      if(close EQUAL -1)
-        string(APPEND regex "\\[")
-      else()
-        string(SUBSTRING "${rest}" 0 ${close} set)
-        string(REGEX REPLACE "^!" "^" set "${set}")
-        string(APPEND regex "[${set}]")
-        math(EXPR i "${i} + ${close} + 1")
-      endif()
-    elseif(c MATCHES "[].+()^$|{}\\\\]")
-      string(APPEND regex "\\${c}")
-    else()
-      string(APPEND regex "${c}")
-    endif()
-  endwhile()
-  if(glob MATCHES "/")
-    set(${out} "^${regex}$" PARENT_SCOPE)
+# The characters no embedded file's path, and no name of a collection, may
+# hold, as hexarray-embed-collection refuses them too: controls, and what
+# CMake's lists, Make or Ninja would read as syntax. A path that holds one
+# is refused with a message that names it and the character.
+function(_hexarray_check_path me what path)
+  string(ASCII 1 first_control)
+  string(ASCII 31 last_control)
+  string(ASCII 127 delete)
+  string(REGEX MATCH "[][${first_control}-${last_control}${delete}\"\\\\$|]" refused "${path}")
+  if(refused STREQUAL "")
+    return()
+  endif()
+  if(refused MATCHES "[${first_control}-${last_control}${delete}]")
+    string(HEX "${refused}" code)
+    set(refused "a control character (0x${code})")
   else()
-    set(${out} "(^|/)${regex}$" PARENT_SCOPE)
+    set(refused "a '${refused}'")
   endif()
-endfunction()
-
-# One regular expression that any of the globs matches, into <out>; nothing
-# for no glob.
-function(_hexarray_globs_regex out)
-  set(regexes "")
-  foreach(glob IN LISTS ARGN)
-    _hexarray_glob_regex("${glob}" regex)
-    list(APPEND regexes "(${regex})")
-  endforeach()
-  list(JOIN regexes "|" regex)
-  set(${out} "${regex}" PARENT_SCOPE)
-endfunction()
-
-# The files under `dir`, at any depth, as "<name relative to dir>|<path>"
-# with `prefix` ahead of each name, into <out>. A symbolic link stands for
-# what it points to, a directory's files under the link's name; one that
-# points nowhere or into a loop is refused. New and removed files configure
-# the build again when it runs.
-function(_hexarray_collection_dir me dir prefix out)
-  file(GLOB_RECURSE found LIST_DIRECTORIES false CONFIGURE_DEPENDS "${dir}/*")
-  set(entries "")
-  foreach(path IN LISTS found)
-    cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${dir}" OUTPUT_VARIABLE name)
-    if(NOT EXISTS "${path}" AND NOT IS_SYMLINK "${path}")
-      message(FATAL_ERROR "${me}: a file under '${dir}' has a ; or an unpaired [ or ] in its path, "
-                          "which a CMake list cannot hold: '${path}'")
-    endif()
-    if(IS_SYMLINK "${path}")
-      if(NOT EXISTS "${path}")
-        message(FATAL_ERROR "${me}: '${path}' is a symbolic link to nothing there is, or into a loop of links")
-      endif()
-      if(IS_DIRECTORY "${path}")
-        file(REAL_PATH "${path}" real)
-        cmake_path(GET path PARENT_PATH parent)
-        file(REAL_PATH "${parent}" parent)
-        cmake_path(IS_PREFIX real "${parent}" loops)
-        if(loops)
-          message(FATAL_ERROR "${me}: '${path}' is a symbolic link to a directory it is in, which would never end")
-        endif()
-        _hexarray_collection_dir("${me}" "${path}" "${prefix}${name}/" inner)
-        list(APPEND entries ${inner})
-        continue()
-      endif()
-    endif()
-    list(APPEND entries "${prefix}${name}|${path}")
-  endforeach()
-  set(${out} "${entries}" PARENT_SCOPE)
-endfunction()
-
-# Writes `content` to `path` only when it differs, so that what depends on
-# the file is built again only when it changes.
-function(_hexarray_write_if_changed path content)
-  if(EXISTS "${path}")
-    file(READ "${path}" old)
-    if(old STREQUAL content)
-      return()
-    endif()
-  endif()
-  file(WRITE "${path}" "${content}")
+  message(FATAL_ERROR "${me}: ${what}'${path}' holds ${refused}, which no build system can carry; rename it")
 endfunction()
 
 # hexarray_embed_collection(<target> <name> [DIRECTORY <dir>] [FILES <file>... [BASE <dir>]]
-#                           [PREFIX <prefix>] [INCLUDE <glob>...] [EXCLUDE <glob>...] [HIDDEN] [EXPORT])
+#                           [PREFIX <prefix>] [INCLUDE <glob>...] [EXCLUDE <glob>...] [HIDDEN] [EXPORT]
+#                           [DEPENDS <target or file>...])
 #
 # Embeds a tree of files as one table, declared in <name>.h on <target>'s
 # include path:
 #
-#   extern const hexarray_entry <name>_entries[];  sorted bytewise by name
+#   extern const hexarray_entry <name>_entries[];  in the lookup's order
 #   extern const size_t <name>_count;
 #   const hexarray_entry *<name>_find(const char *path, size_t path_size);
 #
@@ -596,11 +511,20 @@ endfunction()
 # relative to BASE (the current source directory by default). PREFIX goes
 # ahead of every name. Only names that match an INCLUDE glob, when any is
 # given, and none of the EXCLUDE globs are kept; a name with a part that
-# starts with . only with HIDDEN. Files added to or removed from DIRECTORY
-# are picked up by the next build. Each file's bytes take the way a file of
+# starts with . only with HIDDEN. Each file's bytes take the way a file of
 # hexarray_embed_data() takes, a few hundred files to a unit.
+#
+# The tree is listed when CMake configures, and again when a file is added
+# to or removed from it. DEPENDS names the targets or files that make the
+# tree (a bundler's output, say): the tree is then listed at build time,
+# after them, each time it changes, and may not exist yet when CMake
+# configures. A file of FILES that the build makes (the OUTPUT of an
+# add_custom_command() before the call) need not exist either.
+#
+# hexarray-embed-collection does the listing, filtering, naming, checking,
+# ordering and splitting into units, here as for Meson and Make.
 function(hexarray_embed_collection target name)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "HIDDEN;EXPORT" "DIRECTORY;BASE;PREFIX" "FILES;INCLUDE;EXCLUDE")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "HIDDEN;EXPORT" "DIRECTORY;BASE;PREFIX" "FILES;INCLUDE;EXCLUDE;DEPENDS")
   set(me "hexarray_embed_collection(${target} ${name})")
   if(NOT TARGET "${target}")
     message(FATAL_ERROR "hexarray_embed_collection: no target named '${target}'")
@@ -631,106 +555,6 @@ function(hexarray_embed_collection target name)
   endif()
   set_property(TARGET "${target}" APPEND PROPERTY HEXARRAY_COLLECTIONS "${name}")
 
-  # The prefix is part of every name, and a name never starts with /.
-  set(prefix "")
-  if(DEFINED arg_PREFIX)
-    set(prefix "${arg_PREFIX}")
-    if(prefix MATCHES "^/")
-      message(FATAL_ERROR "${me}: PREFIX '${prefix}' starts with /; names are relative paths, "
-                          "looked up without a leading /")
-    endif()
-  endif()
-
-  set(entries "")
-  if(DEFINED arg_DIRECTORY)
-    cmake_path(ABSOLUTE_PATH arg_DIRECTORY BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
-               OUTPUT_VARIABLE dir)
-    string(REGEX REPLACE "/$" "" dir "${dir}")
-    if(NOT IS_DIRECTORY "${dir}")
-      message(FATAL_ERROR "${me}: DIRECTORY '${dir}' is no directory")
-    endif()
-    _hexarray_collection_dir("${me}" "${dir}" "" entries)
-  endif()
-  if(DEFINED arg_FILES)
-    set(base "${CMAKE_CURRENT_SOURCE_DIR}")
-    if(DEFINED arg_BASE)
-      cmake_path(ABSOLUTE_PATH arg_BASE BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE base)
-    endif()
-    foreach(file IN LISTS arg_FILES)
-      cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
-      if(IS_SYMLINK "${path}" AND NOT EXISTS "${path}")
-        message(FATAL_ERROR "${me}: '${path}' is a symbolic link to nothing there is, or into a loop of links")
-      elseif(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
-        message(FATAL_ERROR "${me}: '${path}' is no file")
-      endif()
-      cmake_path(IS_PREFIX base "${path}" NORMALIZE under)
-      if(NOT under)
-        message(FATAL_ERROR "${me}: '${path}' is not under BASE '${base}', so it has no name there")
-      endif()
-      cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${base}" OUTPUT_VARIABLE relative)
-      list(APPEND entries "${relative}|${path}")
-    endforeach()
-  endif()
-
-  _hexarray_globs_regex(includes ${arg_INCLUDE})
-  _hexarray_globs_regex(excludes ${arg_EXCLUDE})
-
-  # The names, with /, without ./, // or a trailing /, the prefix ahead;
-  # each kept once, in bytewise order.
-  string(ASCII 1 first_control)
-  string(ASCII 31 last_control)
-  string(ASCII 127 delete)
-  set(kept "")
-  foreach(entry IN LISTS entries)
-    string(FIND "${entry}" "|" bar REVERSE)
-    string(SUBSTRING "${entry}" 0 ${bar} relative)
-    math(EXPR bar "${bar} + 1")
-    string(SUBSTRING "${entry}" ${bar} -1 path)
-    if(NOT arg_HIDDEN AND relative MATCHES "(^|/)[.]")
-      continue()
-    endif()
-    if((includes AND NOT relative MATCHES "${includes}") OR (excludes AND relative MATCHES "${excludes}"))
-      continue()
-    endif()
-    set(entry_name "${prefix}${relative}")
-    string(REGEX REPLACE "/+" "/" entry_name "${entry_name}")
-    string(REGEX REPLACE "^(\\./)+" "" entry_name "${entry_name}")
-    string(REGEX REPLACE "/(\\./)+" "/" entry_name "${entry_name}")
-    if(entry_name MATCHES "[${first_control}-${last_control}${delete}]")
-      message(FATAL_ERROR "${me}: the name of '${path}' holds a control character, which no lookup can name")
-    endif()
-    if(entry_name MATCHES "(^|/)\\.\\.(/|$)" OR entry_name MATCHES "/$" OR entry_name STREQUAL "")
-      message(FATAL_ERROR "${me}: '${path}' would be named '${entry_name}', which is no relative path to a file")
-    endif()
-    string(MD5 digest "${entry_name}")
-    string(SUBSTRING "${digest}" 0 16 digest)
-    if(DEFINED path_of_${digest})
-      if(name_of_${digest} STREQUAL entry_name)
-        message(FATAL_ERROR "${me}: '${path_of_${digest}}' and '${path}' would both be named '${entry_name}'")
-      endif()
-      message(FATAL_ERROR "${me}: '${entry_name}' and '${name_of_${digest}}' meet in a hash; rename one of them")
-    endif()
-    set(path_of_${digest} "${path}")
-    set(name_of_${digest} "${entry_name}")
-    # In hex, which sorts as the bytes do and holds nothing a list splits on.
-    string(HEX "${entry_name}" key)
-    list(APPEND kept "${key}|${digest}")
-  endforeach()
-  list(SORT kept)
-  list(LENGTH kept count)
-
-  # A few hundred files to a unit, by a hash of each name, so that a new or
-  # removed file changes one unit and the table: a power of two of units,
-  # up to 256.
-  set(units 1)
-  while(units LESS 256 AND count GREATER 128 AND units LESS count)
-    math(EXPR per_unit "${count} / ${units}")
-    if(per_unit LESS_EQUAL 128)
-      break()
-    endif()
-    math(EXPR units "${units} * 2")
-  endwhile()
-
   _hexarray_unit_kind("${me}" "${target}" unit)
   set(export 0)
   if(arg_EXPORT)
@@ -742,13 +566,64 @@ function(hexarray_embed_collection target name)
     message(FATAL_ERROR "${me}: the build directory '${dir}' holds a '${refused}', "
                         "which CMake allows in no generated file's path")
   endif()
+  _hexarray_check_path("${me}" "the build directory " "${dir}")
   file(MAKE_DIRECTORY "${dir}")
   get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
   list(GET shared 0 header_template)
   list(GET shared 1 source_template)
   cmake_path(GET header_template PARENT_PATH share)
   set(script "${share}/hexarray-embed-collection")
-  set(helpers "${share}/hexarray-embed-asset" "${share}/hexarray-embed-inc" "${header_template}" "${source_template}")
+  set(helpers "${script}" "${share}/hexarray-embed-asset" "${share}/hexarray-embed-inc" "${header_template}"
+              "${source_template}" "${share}/hexarray_collection.c.in")
+
+  # The options of hexarray-embed-collection, each path checked here first,
+  # where CMake still has it whole.
+  set(options --name "${name}" --out "${dir}")
+  if(DEFINED arg_DIRECTORY)
+    _hexarray_check_path("${me}" "DIRECTORY " "${arg_DIRECTORY}")
+    cmake_path(ABSOLUTE_PATH arg_DIRECTORY BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
+               OUTPUT_VARIABLE directory)
+    string(REGEX REPLACE "(.)/$" "\\1" directory "${directory}")
+    if(NOT arg_DEPENDS AND NOT IS_DIRECTORY "${directory}")
+      message(FATAL_ERROR "${me}: DIRECTORY '${directory}' is no directory; "
+                          "if the build makes it, name the targets or files that make it with DEPENDS")
+    endif()
+    list(APPEND options --directory "${directory}")
+  endif()
+  if(DEFINED arg_FILES)
+    set(base "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(DEFINED arg_BASE)
+      _hexarray_check_path("${me}" "BASE " "${arg_BASE}")
+      cmake_path(ABSOLUTE_PATH arg_BASE BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE base)
+    endif()
+    list(APPEND options --base "${base}")
+    set(listed "")
+    foreach(file IN LISTS arg_FILES)
+      _hexarray_check_path("${me}" "" "${file}")
+      cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
+      get_property(generated SOURCE "${path}" PROPERTY GENERATED)
+      if(arg_DEPENDS OR (generated AND NOT EXISTS "${path}"))
+        list(APPEND options --built "${path}")
+      else()
+        string(APPEND listed "${path}\n")
+      endif()
+    endforeach()
+    file(WRITE "${dir}/files.in" "${listed}")
+    list(APPEND options --files-from "${dir}/files.in")
+  endif()
+  if(DEFINED arg_PREFIX)
+    _hexarray_check_path("${me}" "PREFIX " "${arg_PREFIX}")
+    list(APPEND options --prefix "${arg_PREFIX}")
+  endif()
+  foreach(glob IN LISTS arg_INCLUDE)
+    list(APPEND options --include "${glob}")
+  endforeach()
+  foreach(glob IN LISTS arg_EXCLUDE)
+    list(APPEND options --exclude "${glob}")
+  endforeach()
+  if(arg_HIDDEN)
+    list(APPEND options --hidden)
+  endif()
 
   # The header, and the type every collection shares, once in the build
   # tree: two copies on one include path would each shadow the other.
@@ -758,66 +633,113 @@ function(hexarray_embed_collection target name)
   set(shared_include "${CMAKE_BINARY_DIR}/hexarray_collection/include")
   configure_file("${share}/hexarray_collection.h" "${shared_include}/hexarray_collection.h" COPYONLY)
 
-  # The list of every file, in order, and of each unit's files.
-  set(all "")
-  math(EXPR mask "${units} - 1")
-  foreach(unit_index RANGE ${mask})
-    set(list_${unit_index} "")
-    set(files_${unit_index} "")
-  endforeach()
-  foreach(entry IN LISTS kept)
-    string(REGEX REPLACE "^.*[|]" "" digest "${entry}")
-    set(line "${name_of_${digest}}\t${path_of_${digest}}\thexarray_${name}_${digest}\n")
-    string(APPEND all "${line}")
-    string(SUBSTRING "${digest}" 0 4 bucket)
-    math(EXPR bucket "0x${bucket} & ${mask}")
-    string(APPEND list_${bucket} "${line}")
-    list(APPEND files_${bucket} "${path_of_${digest}}")
-  endforeach()
-  _hexarray_write_if_changed("${dir}/files.list" "${all}")
-
   set(tool "")
   set(tool_depends "")
   if(NOT unit_use_asm)
     set(tool "$<TARGET_FILE:hexarray::hexarray>")
     set(tool_depends hexarray::hexarray "$<TARGET_FILE:hexarray::hexarray>")
   endif()
-  set(indexes "")
+  string(MD5 step "${dir}")
+  string(SUBSTRING "${step}" 0 16 step)
+  set(step "hexarray_collection_${step}")
+  set(table "${dir}/${name}.${unit_extension}")
   set(outputs "")
-  foreach(unit_index RANGE ${mask})
+  if(arg_DEPENDS)
+    _hexarray_collection_at_build_time()
+  else()
+    _hexarray_collection_at_configure_time()
+  endif()
+  _hexarray_generated_unit("${target}" "${table}" ${unit_gnu} "${dir}/${name}.h")
+  add_custom_target("${step}" DEPENDS "${table}" ${outputs})
+  get_property(built_by TARGET hexarray::hexarray PROPERTY HEXARRAY_BUILT_BY)
+  if(built_by AND NOT unit_use_asm)
+    add_dependencies("${step}" "${built_by}")
+  endif()
+  add_dependencies("${target}" "${step}")
+  target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>" "$<BUILD_INTERFACE:${shared_include}>")
+endfunction()
+
+# hexarray_embed_collection()'s tree listed now: a step for each unit, which
+# depends on the unit's files, and the table's step; CMake configures again
+# when a directory of the tree changes, as it does when a file is added,
+# removed or renamed in it.
+macro(_hexarray_collection_at_configure_time)
+  execute_process(COMMAND sh "${script}" plan ${options} --units auto RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    string(REGEX REPLACE "^hexarray: (collection [A-Za-z0-9_]+: )?" "" err "${err}")
+    string(STRIP "${err}" err)
+    message(FATAL_ERROR "${me}: ${err}")
+  endif()
+  file(STRINGS "${dir}/units" units)
+  file(READ "${dir}/dirs" watched)
+  string(REPLACE "\n" ";" watched "${watched}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${watched} "${dir}/files.in")
+  set(indexes "")
+  math(EXPR last "${units} - 1")
+  foreach(unit_index RANGE ${last})
     set(unit "${dir}/${name}_files_${unit_index}.${unit_extension}")
     set(index "${dir}/${name}_files_${unit_index}.index")
-    if(NOT list_${unit_index})
-      file(REMOVE "${dir}/files_${unit_index}.list")
-      continue()
-    endif()
-    _hexarray_write_if_changed("${dir}/files_${unit_index}.list" "${list_${unit_index}}")
+    file(READ "${dir}/depends_${unit_index}" files)
+    string(REPLACE "\n" ";" files "${files}")
     add_custom_command(
       OUTPUT "${unit}" "${index}"
       COMMAND sh "${script}" unit ${unit_use_asm} ${unit_use_embed} "${tool}" "${dir}/files_${unit_index}.list"
               "${unit}" "${index}"
-      DEPENDS "${dir}/files_${unit_index}.list" ${files_${unit_index}} "${script}" ${helpers} ${tool_depends}
+      DEPENDS "${dir}/files_${unit_index}.list" ${files} ${helpers} ${tool_depends}
       COMMENT "Embedding files of collection ${name} (${unit_index})"
       VERBATIM)
     _hexarray_generated_unit("${target}" "${unit}" ${unit_gnu})
     list(APPEND indexes "${index}")
     list(APPEND outputs "${unit}")
   endforeach()
-  set(table "${dir}/${name}.${unit_extension}")
   add_custom_command(
     OUTPUT "${table}"
     COMMAND sh "${script}" table "${name}" ${export} ${unit_use_asm} "${dir}/files.list" "${table}" ${indexes}
-    DEPENDS "${dir}/files.list" ${indexes} "${script}" "${share}/hexarray_collection.c.in"
+    DEPENDS "${dir}/files.list" ${indexes} ${helpers}
     COMMENT "Indexing collection ${name}"
     VERBATIM)
-  _hexarray_generated_unit("${target}" "${table}" ${unit_gnu} "${dir}/${name}.h")
-  string(MD5 step "${dir}")
-  string(SUBSTRING "${step}" 0 16 step)
-  add_custom_target("hexarray_collection_${step}" DEPENDS "${table}" ${outputs})
-  get_property(built_by TARGET hexarray::hexarray PROPERTY HEXARRAY_BUILT_BY)
-  if(built_by AND NOT unit_use_asm)
-    add_dependencies("hexarray_collection_${step}" "${built_by}")
+endmacro()
+
+# hexarray_embed_collection()'s tree listed when it is built, after what
+# DEPENDS names, into a fixed number of units: one step writes them all,
+# each only when it changes, and a dependency file of every file and
+# directory it read makes it run again when one changes.
+macro(_hexarray_collection_at_build_time)
+  if(CMAKE_GENERATOR MATCHES "Visual Studio|Xcode")
+    message(FATAL_ERROR "${me}: DEPENDS needs a generator that takes dependency files (Ninja, Makefiles); "
+                        "'${CMAKE_GENERATOR}' takes none")
   endif()
-  add_dependencies("${target}" "hexarray_collection_${step}")
-  target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>" "$<BUILD_INTERFACE:${shared_include}>")
-endfunction()
+  set(units 8)
+  set(stamp "${dir}/${name}.stamp")
+  set(made "${dir}/made")
+  math(EXPR last "${units} - 1")
+  foreach(unit_index RANGE ${last})
+    set(unit "${made}/${name}_files_${unit_index}.c")
+    list(APPEND outputs "${unit}")
+    set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" PROPERTY LANGUAGE ${unit_lang})
+    _hexarray_generated_unit("${target}" "${unit}" ${unit_gnu})
+  endforeach()
+  set(made_table "${made}/${name}_table.c")
+  set_property(SOURCE "${made_table}" TARGET_DIRECTORY "${target}" PROPERTY LANGUAGE ${unit_lang})
+  set(table "${made_table}")
+  set(depends "")
+  set(targets "")
+  foreach(dependency IN LISTS arg_DEPENDS)
+    if(TARGET "${dependency}")
+      list(APPEND targets "${dependency}")
+    else()
+      cmake_path(ABSOLUTE_PATH dependency BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+      list(APPEND depends "${dependency}")
+    endif()
+  endforeach()
+  add_custom_command(
+    OUTPUT "${stamp}" ${outputs} "${table}"
+    COMMAND sh "${script}" all ${options} --units ${units} --out "${made}" --export ${export}
+            --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} --hexarray "${tool}"
+            --depfile "${dir}/${name}.d" --stamp "${stamp}"
+    DEPENDS ${depends} ${targets} ${helpers} ${tool_depends}
+    DEPFILE "${dir}/${name}.d"
+    COMMENT "Embedding and indexing collection ${name}"
+    VERBATIM)
+  list(APPEND outputs "${stamp}")
+endmacro()
