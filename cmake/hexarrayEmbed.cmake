@@ -702,15 +702,17 @@ endmacro()
 
 # hexarray_embed_collection()'s tree listed when it is built, after what
 # DEPENDS names, into a fixed number of units: one step writes them all,
-# each only when it changes, and a dependency file of every file and
-# directory it read makes it run again when one changes.
+# each only when it changes. It runs in every build, since a step that
+# DEPENDS names may change the tree in the same build, after the build tool
+# has looked at it.
 macro(_hexarray_collection_at_build_time)
-  if(CMAKE_GENERATOR MATCHES "Visual Studio|Xcode")
-    message(FATAL_ERROR "${me}: DEPENDS needs a generator that takes dependency files (Ninja, Makefiles); "
-                        "'${CMAKE_GENERATOR}' takes none")
-  endif()
   set(units 8)
-  set(stamp "${dir}/${name}.stamp")
+  # A step that is never done, so the listing after it runs in every build;
+  # the listing itself leaves what it did not change as it was, which Ninja
+  # and Make then see.
+  set(again "${dir}/${name}.again")
+  set_property(SOURCE "${again}" PROPERTY SYMBOLIC ON)
+  add_custom_command(OUTPUT "${again}" COMMAND sh -c ":" VERBATIM)
   set(made "${dir}/made")
   math(EXPR last "${units} - 1")
   foreach(unit_index RANGE ${last})
@@ -733,13 +735,10 @@ macro(_hexarray_collection_at_build_time)
     endif()
   endforeach()
   add_custom_command(
-    OUTPUT "${stamp}" ${outputs} "${table}"
+    OUTPUT ${outputs} "${table}"
     COMMAND sh "${script}" all ${options} --units ${units} --out "${made}" --export ${export}
             --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} --hexarray "${tool}"
-            --depfile "${dir}/${name}.d" --stamp "${stamp}"
-    DEPENDS ${depends} ${targets} ${helpers} ${tool_depends}
-    DEPFILE "${dir}/${name}.d"
-    COMMENT "Embedding and indexing collection ${name}"
+    DEPENDS "${again}" ${depends} ${targets} ${helpers} ${tool_depends}
+    COMMENT "Listing collection ${name}"
     VERBATIM)
-  list(APPEND outputs "${stamp}")
 endmacro()

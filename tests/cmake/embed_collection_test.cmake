@@ -46,6 +46,19 @@ function(write_tree)
   file(WRITE "${src}/web/css/.cache/x" "never embedded\n")
   file(CREATE_LINK "index.html" "${src}/web/alias.html" SYMBOLIC)
   file(CREATE_LINK "css" "${src}/web/linked" SYMBOLIC)
+  # Names that start one another, which a sort with anything after the name
+  # puts out of the lookup's order, and case, digits and a byte that is no
+  # UTF-8 at all.
+  string(ASCII 233 latin1_e)
+  foreach(name IN ITEMS index.html.gz a.css a.css.map woff woff2 a-b a_b a.b A.B 9.txt "caf${latin1_e}" css/site.css.map)
+    file(WRITE "${src}/web/${name}" "${name}\n")
+  endforeach()
+  # The prefixes collection: a file a beside a directory a/ of another tree.
+  file(MAKE_DIRECTORY "${src}/pre/a" "${src}/other")
+  foreach(name IN ITEMS a.b a-b a_b a/b a/b.c ab)
+    file(WRITE "${src}/pre/${name}" "${name}\n")
+  endforeach()
+  file(WRITE "${src}/other/a" "a\n")
   # The docs collection: a directory, files from another, a prefix, globs.
   file(MAKE_DIRECTORY "${src}/more/sub" "${src}/more/deep" "${src}/extra")
   foreach(name a.txt b.md sub/c.md skip.txt .dot.txt deep/d.txt)
@@ -72,6 +85,7 @@ function(write_program path)
 #include "web.h"
 #include "docs.h"
 #include "many.h"
+#include "prefixes.h"
 
 static int dump(const char *collection, const hexarray_entry *entries, size_t count,
                 const hexarray_entry *(*find)(const char *, size_t)) {
@@ -98,18 +112,24 @@ static int dump(const char *collection, const hexarray_entry *entries, size_t co
 
 int main(int argc, char **argv) {
     int i, failed = dump("web", web_entries, web_count, web_find) + dump("docs", docs_entries, docs_count, docs_find) +
-                    dump("many", many_entries, many_count, many_find);
+                    dump("many", many_entries, many_count, many_find) +
+                    dump("prefixes", prefixes_entries, prefixes_count, prefixes_find);
     for (i = 1; i < argc; ++i) printf("%s|%s\n", argv[i], web_find(argv[i], strlen(argv[i])) ? "found" : "missing");
     return failed;
 }
 ]=])
 endfunction()
 
-# The names each collection must hold, in bytewise order: "<collection>|<name>|<file>".
+# The entries each collection must hold, as "<collection>|<name>|<file>",
+# in no order: check_program() orders them itself.
 function(expected_entries out)
+  string(ASCII 233 latin1_e)
   set(web "a file.txt|a file.txt" "alias.html|index.html" "big.bin|big.bin" "css/site.css|css/site.css"
           "empty.txt|empty.txt" "grüße.txt|grüße.txt" "index.html|index.html" "js/app.js|js/app.js"
-          "js/vendor/lib.js|js/vendor/lib.js" "linked/site.css|css/site.css")
+          "js/vendor/lib.js|js/vendor/lib.js" "linked/site.css|css/site.css" "linked/site.css.map|css/site.css.map")
+  foreach(name IN ITEMS index.html.gz a.css a.css.map woff woff2 a-b a_b a.b A.B 9.txt "caf${latin1_e}" css/site.css.map)
+    list(APPEND web "${name}|${name}")
+  endforeach()
   set(entries "")
   foreach(entry IN LISTS web)
     list(APPEND entries "web|${entry}")
@@ -120,25 +140,44 @@ function(expected_entries out)
   list(APPEND entries "docs|static/.dot.txt|../more/.dot.txt" "docs|static/a.txt|../more/a.txt"
     "docs|static/deep/d.txt|../more/deep/d.txt" "docs|static/one.txt|../extra/one.txt"
     "docs|static/sub/c.md|../more/sub/c.md" "docs|static/two.txt|../extra/two.txt")
-  set(many "")
   foreach(i RANGE 1 300)
-    list(APPEND many "file${i}.txt")
+    list(APPEND entries "many|file${i}.txt|../many/file${i}.txt")
   endforeach()
-  list(SORT many)
-  foreach(name IN LISTS many)
-    list(APPEND entries "many|${name}|../many/${name}")
+  foreach(name IN ITEMS a.b a-b a_b a/b a/b.c ab)
+    list(APPEND entries "prefixes|${name}|../pre/${name}")
   endforeach()
+  list(APPEND entries "prefixes|a|../other/a")
   set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# The names of `collection` among `entries`, in the lookup's order: bytes
+# compared as unsigned, the shorter name first where one starts the other,
+# which is how list(SORT) compares strings; and each name's file, in
+# file_<hex of the name>.
+function(ordered_names collection entries out)
+  set(names "")
+  foreach(entry IN LISTS entries)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 of)
+    if(of STREQUAL collection)
+      list(GET entry 1 name)
+      list(GET entry 2 file)
+      list(APPEND names "${name}")
+      string(HEX "${name}" key)
+      set(file_${key} "${file}" PARENT_SCOPE)
+    endif()
+  endforeach()
+  list(SORT names COMPARE STRING CASE SENSITIVE ORDER ASCENDING)
+  set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
 # Runs the program and checks every entry, in order, and the lookups.
 function(check_program)
   expected_entries(want ${ARGN})
-  list(SORT want)
   # The empty name too, which a list cannot hold, so it goes first on its own.
   set(failing "/index.html" "./index.html" "../index.html" "css//site.css" "css/" "css" "index.htm"
       "index.html/" "INDEX.HTML" ".hidden" ".well-known/security.txt" "css/.cache/x" "js/vendor" "static/a.txt")
-  set(found "index.html" "css/site.css" "linked/site.css" "grüße.txt" "a file.txt")
+  set(found "index.html" "css/site.css" "linked/site.css" "grüße.txt" "a file.txt" "index.html.gz" "a.css" "a.css.map" "woff" "woff2")
   file(REMOVE_RECURSE "${WORK}/out")
   file(MAKE_DIRECTORY "${WORK}/out")
   execute_process(COMMAND "${bin}/app" "" ${failing} ${found} WORKING_DIRECTORY "${WORK}/out" RESULT_VARIABLE rc
@@ -147,16 +186,12 @@ function(check_program)
     message(FATAL_ERROR "the program failed (${rc}: 4 an entry out of order, 5 one not found by its name):\n"
                         "${printed}${err}")
   endif()
-  foreach(collection web docs many)
+  foreach(collection web docs many prefixes)
     set(index 0)
-    foreach(entry IN LISTS want)
-      string(REPLACE "|" ";" entry "${entry}")
-      list(GET entry 0 of)
-      if(NOT of STREQUAL collection)
-        continue()
-      endif()
-      list(GET entry 1 name)
-      list(GET entry 2 file)
+    ordered_names(${collection} "${want}" names)
+    foreach(name IN LISTS names)
+      string(HEX "${name}" key)
+      set(file "${file_${key}}")
       if(collection STREQUAL "web")
         set(file "web/${file}")
       else()
@@ -239,6 +274,7 @@ hexarray_embed_collection(app web DIRECTORY web)
 hexarray_embed_collection(app docs DIRECTORY more FILES extra/./one.txt extra//two.txt BASE extra PREFIX static/
                           INCLUDE \"*.txt\" \"sub/**\" EXCLUDE \"skip*\" HIDDEN)
 hexarray_embed_collection(app many DIRECTORY many)
+hexarray_embed_collection(app prefixes DIRECTORY pre FILES other/a BASE other)
 ")
   must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "-DCMAKE_${lang}_COMPILER=${COMPILER}" "-DCMAKE_${lang}_FLAGS=${flags}")
