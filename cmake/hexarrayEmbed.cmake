@@ -475,14 +475,17 @@ function(hexarray_embed_data target)
 endfunction()
 
 # The characters no embedded file's path, and no name of a collection, may
-# hold, as hexarray-embed-collection refuses them too: controls, and what
-# CMake's lists, Make or Ninja would read as syntax. A path that holds one
-# is refused with a message that names it and the character.
+# hold, as hexarray-embed-collection refuses them too: controls, the
+# backslash, which CMake reads as a separator, what splits or groups a CMake
+# list, what Make reads as syntax in a rule, the ? that CMake leaves to the
+# shell as a pattern, and $(, which CMake passes on as a variable of Make's.
+# A path that holds one is refused with a message that names it and the
+# character.
 function(_hexarray_check_path me what path)
   string(ASCII 1 first_control)
   string(ASCII 31 last_control)
   string(ASCII 127 delete)
-  string(REGEX MATCH "[][${first_control}-${last_control}${delete}\"\\\\$|]" refused "${path}")
+  string(REGEX MATCH "[][${first_control}-${last_control}${delete}\\\\;|:?]|[$][(]" refused "${path}")
   if(refused STREQUAL "")
     return()
   endif()
@@ -492,7 +495,7 @@ function(_hexarray_check_path me what path)
   else()
     set(refused "a '${refused}'")
   endif()
-  message(FATAL_ERROR "${me}: ${what}'${path}' holds ${refused}, which no build system can carry; rename it")
+  message(FATAL_ERROR "${me}: ${what}'${path}' holds ${refused}, which CMake, Make or Ninja would take for syntax; rename it")
 endfunction()
 
 # hexarray_embed_collection(<target> <name> [DIRECTORY <dir>] [FILES <file>... [BASE <dir>]]
@@ -672,6 +675,13 @@ macro(_hexarray_collection_at_configure_time)
   endif()
   file(STRINGS "${dir}/units" units)
   file(READ "${dir}/dirs" watched)
+  # The Makefile generators write the folders they watch into a CMake script
+  # of their own as they are, in quotes, and read them back from there.
+  if(CMAKE_GENERATOR MATCHES "Makefiles" AND watched MATCHES "(^|\n)([^\n]*(\"|[$][{])[^\n]*)")
+    message(FATAL_ERROR "${me}: the folder '${CMAKE_MATCH_2}' holds a '${CMAKE_MATCH_3}', which the "
+                        "'${CMAKE_GENERATOR}' generator cannot watch for files added or removed; rename it, "
+                        "build with Ninja, or give DEPENDS so that the tree is listed at build time")
+  endif()
   string(REPLACE "\n" ";" watched "${watched}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${watched} "${dir}/files.in")
   set(indexes "")

@@ -7,6 +7,10 @@
 #             hash and trailing 0 against the files, lookups that must fail,
 #             the way the units took, and files changed, added, removed and
 #             renamed between builds, with what each rebuild compiled
+#   built     a tree and files the build makes, whole on the first clean
+#             build, and following the step that makes them
+#   paths     each character a path may hold, through both functions: the
+#             right bytes before and after a change, or refused by name
 #   names     the names the options give, read from the list a configure writes
 #   refusals  each call refused at configure time, with its message
 cmake_minimum_required(VERSION 3.25)
@@ -331,6 +335,296 @@ hexarray_embed_collection(app prefixes DIRECTORY pre FILES other/a BASE other)
   if(out MATCHES "Embedding|Indexing|Building")
     message(FATAL_ERROR "a build with nothing changed did something:\n${out}")
   endif()
+
+elseif(ROW STREQUAL "built")
+  # A tree that a step of the build makes, as a bundler makes dist/, named
+  # with DEPENDS, and FILES that custom commands make: none of them exists
+  # when CMake configures, and the first clean build holds them all. The
+  # step's list of files says what it makes; a later build follows it.
+  file(MAKE_DIRECTORY "${src}")
+  file(WRITE "${src}/bundle.cmake" [=[
+file(REMOVE_RECURSE "${DIST}")
+file(STRINGS "${LIST}" names)
+foreach(name IN LISTS names)
+  file(WRITE "${DIST}/${name}" "bundled ${name}\n")
+endforeach()
+]=])
+  file(WRITE "${src}/${main}" [=[
+#include <stdio.h>
+#include <string.h>
+#include "dist.h"
+#include "made.h"
+
+/* Prints "<collection>|<name>|<size>|<bytes>" for each entry, and fails
+   where two entries are out of the lookup's order or one is not found. */
+static int dump(const char *collection, const hexarray_entry *entries, size_t count,
+                const hexarray_entry *(*find)(const char *, size_t)) {
+    size_t i;
+    for (i = 0; i < count; ++i) {
+        const hexarray_entry *e = &entries[i];
+        if (i > 0) {
+            const hexarray_entry *before = &entries[i - 1];
+            size_t common = before->name_size < e->name_size ? before->name_size : e->name_size;
+            int order = memcmp(before->name, e->name, common);
+            if (order > 0 || (order == 0 && before->name_size >= e->name_size)) return 4;
+        }
+        if (find(e->name, e->name_size) != e) return 5;
+        printf("%s|%s|%lu|%.*s\n", collection, e->name, (unsigned long)e->size, (int)e->size, (const char *)e->data);
+    }
+    return 0;
+}
+
+int main(void) {
+    return dump("dist", dist_entries, dist_count, dist_find) + dump("made", made_entries, made_count, made_find);
+}
+]=])
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_collection_test LANGUAGES ${lang})
+${imported}
+set(dist \"\${CMAKE_CURRENT_BINARY_DIR}/dist\")
+add_custom_command(OUTPUT bundled.stamp
+  COMMAND \"\${CMAKE_COMMAND}\" -DDIST=\${dist} -DLIST=\${CMAKE_CURRENT_SOURCE_DIR}/bundle.list
+          -P \${CMAKE_CURRENT_SOURCE_DIR}/bundle.cmake
+  COMMAND \"\${CMAKE_COMMAND}\" -E touch bundled.stamp
+  DEPENDS bundle.list bundle.cmake
+  COMMENT \"Bundling\")
+add_custom_target(bundle DEPENDS bundled.stamp)
+foreach(name one two)
+  add_custom_command(OUTPUT made/\${name}.txt
+    COMMAND \"\${CMAKE_COMMAND}\" -E echo_append \"made \${name}\" > made/\${name}.txt
+    COMMAND \"\${CMAKE_COMMAND}\" -E echo_append \"\" > /dev/null
+    WORKING_DIRECTORY \"\${CMAKE_CURRENT_BINARY_DIR}\")
+endforeach()
+file(MAKE_DIRECTORY \"\${CMAKE_CURRENT_BINARY_DIR}/made\")
+add_executable(app ${main})
+hexarray_embed_collection(app dist DIRECTORY \"\${dist}\" DEPENDS bundle)
+hexarray_embed_collection(app made FILES \"\${CMAKE_CURRENT_BINARY_DIR}/made/one.txt\"
+                          \"\${CMAKE_CURRENT_BINARY_DIR}/made/two.txt\" BASE \"\${CMAKE_CURRENT_BINARY_DIR}\")
+")
+  # What the program must print for a bundle of these names, in the
+  # lookup's order, which list(SORT) gives.
+  function(expect_bundle why)
+    set(want "")
+    set(names ${ARGN})
+    list(SORT names)
+    foreach(name IN LISTS names)
+      string(LENGTH "bundled ${name}\n" size)
+      string(APPEND want "dist|${name}|${size}|bundled ${name}\n\n")
+    endforeach()
+    string(APPEND want "made|made/one.txt|8|made one\nmade|made/two.txt|8|made two\n")
+    execute_process(COMMAND "${bin}/app" RESULT_VARIABLE rc OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
+    if(NOT rc EQUAL 0 OR NOT printed STREQUAL want)
+      message(FATAL_ERROR "${why}: the program (${rc}: 4 an entry out of order, 5 one not found) printed\n"
+                          "${printed}\nwant\n${want}")
+    endif()
+    message("${why}: every file the build made is in the table")
+  endfunction()
+  set(names index.html index.html.gz app.js app.js.map "css/site css.css" fonts/a.woff fonts/a.woff2)
+  list(JOIN names "\n" listed)
+  file(WRITE "${src}/bundle.list" "${listed}\n")
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}")
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  expect_bundle("the first clean build" ${names})
+  # The step makes files of other names, and no longer one of the first.
+  set(names index.html app.js app.js.map "css/site css.css" fonts/a.woff2 new/deep/x.json)
+  list(JOIN names "\n" listed)
+  file(WRITE "${src}/bundle.list" "${listed}\n")
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  expect_bundle("after the step made other files" ${names})
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  if(out MATCHES "Building [^\n]*hexarray_collection|Bundling")
+    message(FATAL_ERROR "a build with nothing changed compiled a collection again:\n${out}")
+  endif()
+  # A clean build from nothing again, with the step's last list.
+  file(REMOVE_RECURSE "${bin}")
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}")
+  must("${CMAKE_COMMAND}" --build "${bin}" --parallel 8)
+  expect_bundle("a parallel clean build" ${names})
+
+elseif(ROW STREQUAL "paths")
+  # Every character a path may hold works, in a file's name and a folder's,
+  # through hexarray_embed_data(), a collection's DIRECTORY and its FILES:
+  # the right bytes, and the new ones after the files change. Each one that
+  # CMake, Make or Ninja would take for syntax is refused when CMake
+  # configures, naming the path and the character.
+  string(ASCII 9 tab)
+  string(ASCII 13 cr)
+  string(ASCII 233 latin1_e)
+  set(working " " "!" "\"" "#" "$" "%" "&" "'" "(" ")" "*" "+" "," "-" "=" "@" "^" "_" "`" "{" "}" "~"
+      "<" ">" "é" "${latin1_e}" "%%" "..." "x." "a b  c" "\${X}" "$X" "a\"b\"c")
+  file(MAKE_DIRECTORY "${src}/tree" "${src}/files")
+  set(calls "")
+  set(listed "")
+  set(program "#include <stdio.h>\n#include \"tree.h\"\n#include \"listed.h\"\n")
+  set(body "")
+  # The Makefile generators cannot watch a folder whose name holds a quote
+  # or ${, which is refused below: their files go in a plain folder.
+  set(unwatched "")
+  if(GENERATOR MATCHES "Makefiles")
+    set(unwatched "\"" "\${X}" "a\"b\"c")
+  endif()
+  set(i 0)
+  foreach(c IN LISTS working)
+    if(c IN_LIST unwatched)
+      set(d_${i} "d_d")
+    else()
+      set(d_${i} "d${c}d")
+    endif()
+    file(MAKE_DIRECTORY "${src}/files/d${c}d" "${src}/tree/${d_${i}}")
+    random_file("${src}/files/d${c}d/x${c}y.bin" 20)
+    random_file("${src}/tree/${d_${i}}/f${c}f.bin" 21)
+    string(APPEND calls "hexarray_embed_data(app [==[files/d${c}d/x${c}y.bin]==] SYMBOL data_${i})\n")
+    string(APPEND listed " [==[files/d${c}d/x${c}y.bin]==]")
+    string(APPEND program "#include \"data_${i}.h\"\n")
+    string(APPEND body "    show(\"data_${i}\", data_${i}, data_${i}_size);\n")
+    math(EXPR i "${i} + 1")
+  endforeach()
+  string(APPEND calls "hexarray_embed_collection(app tree DIRECTORY tree)\n"
+                      "hexarray_embed_collection(app listed FILES${listed} BASE files)\n")
+  string(APPEND program [=[
+static void show(const char *what, const unsigned char *bytes, size_t size) {
+    size_t i;
+    printf("%s|", what);
+    for (i = 0; i < size; ++i) printf("%02x", bytes[i]);
+    printf("\n");
+}
+static void list(const hexarray_entry *entries, size_t count, const hexarray_entry *(*find)(const char *, size_t)) {
+    size_t i;
+    for (i = 0; i < count; ++i)
+        if (find(entries[i].name, entries[i].name_size) == &entries[i]) show(entries[i].name, entries[i].data, entries[i].size);
+}
+int main(void) {
+    list(tree_entries, tree_count, tree_find);
+    list(listed_entries, listed_count, listed_find);
+]=] "${body}    return 0;\n}\n")
+  file(WRITE "${src}/main.c" "${program}")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_paths LANGUAGES C)
+${imported}
+add_executable(app main.c)
+${calls}")
+  # Each symbol and entry against the bytes of its file as they are now.
+  function(expect_files why)
+    execute_process(COMMAND "${bin}/app" RESULT_VARIABLE rc OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${why}: the program failed:\n${printed}")
+    endif()
+    set(printed "\n${printed}")
+    set(i 0)
+    foreach(c IN LISTS working)
+      foreach(pair IN ITEMS "data_${i}|files/d${c}d/x${c}y.bin" "${d_${i}}/f${c}f.bin|tree/${d_${i}}/f${c}f.bin"
+                            "d${c}d/x${c}y.bin|files/d${c}d/x${c}y.bin")
+        string(FIND "${pair}" "|" bar)
+        string(SUBSTRING "${pair}" 0 ${bar} what)
+        math(EXPR bar "${bar} + 1")
+        string(SUBSTRING "${pair}" ${bar} -1 file)
+        file(READ "${src}/${file}" bytes HEX)
+        string(FIND "${printed}" "\n${what}|${bytes}\n" at)
+        if(at EQUAL -1)
+          message(FATAL_ERROR "${why}: '${what}' does not hold the bytes of '${file}'; the program printed:${printed}")
+        endif()
+      endforeach()
+      math(EXPR i "${i} + 1")
+    endforeach()
+    message("${why}: each of ${i} paths' files holds its bytes, three ways")
+  endfunction()
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  expect_files("the first build")
+  set(i 0)
+  foreach(c IN LISTS working)
+    random_file("${src}/files/d${c}d/x${c}y.bin" 22)
+    random_file("${src}/tree/${d_${i}}/f${c}f.bin" 23)
+    math(EXPR i "${i} + 1")
+  endforeach()
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  expect_files("after every file changed")
+  # A file added to one folder: the build configures again and takes it,
+  # for the folders whose names a generator must write with escapes.
+  foreach(c IN ITEMS " " "\"" "$" "\${X}" "#" "'")
+    if(c IN_LIST unwatched)
+      continue()
+    endif()
+    random_file("${src}/tree/d${c}d/added.bin" 5)
+    must("${CMAKE_COMMAND}" --build "${bin}")
+    execute_process(COMMAND "${bin}/app" OUTPUT_VARIABLE printed)
+    file(READ "${src}/tree/d${c}d/added.bin" bytes HEX)
+    string(FIND "${printed}" "d${c}d/added.bin|${bytes}\n" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "a file added to 'tree/d${c}d' is not in the collection:\n${printed}")
+    endif()
+  endforeach()
+  message("a file added to a folder is in the collection, whatever the folder's name")
+  if(unwatched)
+    file(MAKE_DIRECTORY "${src}/tree/d\"d")
+    run("${CMAKE_COMMAND}" --build "${bin}")
+    expect_in("the folder '${src}/tree/d\"d' holds a '\"', which the '${GENERATOR}' generator cannot watch")
+    message("a folder the generator cannot watch is refused")
+  endif()
+
+  # The refused characters, one at a time from a string, since a list
+  # cannot hold [ and ] alone, and last $(; a ; never reaches hexarray, as
+  # CMake splits the argument at it first.
+  set(refused "[]:|?\\${tab}${cr}")
+  set(src "${WORK}/refused/src")
+  set(bin "${WORK}/refused/build")
+  string(LENGTH "${refused}" n)
+  foreach(at RANGE ${n})
+    if(at EQUAL n)
+      set(c "$(")
+    else()
+      string(SUBSTRING "${refused}" ${at} 1 c)
+    endif()
+    # CMake's file() takes a backslash for a /, so the shell makes them.
+    file(REMOVE_RECURSE "${WORK}/refused")
+    # Not through must(), whose list of arguments cannot hold a [ alone.
+    execute_process(COMMAND mkdir -p "${src}/t${c}t" "${src}/u/d${c}d" RESULT_VARIABLE rc)
+    execute_process(COMMAND sh -c "echo x > \"\$1\" && echo y > \"\$2\"" sh "${src}/t${c}t/x.bin"
+                            "${src}/u/d${c}d/y${c}y.bin" RESULT_VARIABLE written)
+    if(NOT rc EQUAL 0 OR NOT written EQUAL 0)
+      message(FATAL_ERROR "cannot make the files of '${c}'")
+    endif()
+    file(WRITE "${src}/main.c" "int main(void) { return 0; }\n")
+    if(c MATCHES "[${tab}${cr}]")
+      string(HEX "${c}" code)
+      set(what "a control character (0x${code})")
+    else()
+      set(what "a '${c}'")
+    endif()
+    foreach(form RANGE 3)
+      if(form EQUAL 0)
+        set(call "hexarray_embed_data(app [==[t${c}t/x.bin]==])")
+        set(want "'t${c}t/x.bin' holds ${what}")
+      elseif(form EQUAL 1)
+        set(call "hexarray_embed_collection(app c DIRECTORY [==[t${c}t]==])")
+        set(want "DIRECTORY 't${c}t' holds ${what}")
+      elseif(form EQUAL 2)
+        # The folder is named where a control character makes it the first
+        # path that holds one.
+        set(call "hexarray_embed_collection(app c DIRECTORY u)")
+        set(want "'${src}/u/d${c}d")
+        if(NOT c MATCHES "[${tab}${cr}]")
+          string(APPEND want "/y${c}y.bin")
+        endif()
+        string(APPEND want "' holds ${what}")
+      else()
+        set(call "hexarray_embed_collection(app c FILES [==[u/d${c}d/y${c}y.bin]==] BASE u)")
+        set(want "'u/d${c}d/y${c}y.bin' holds ${what}")
+      endif()
+      file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_refused LANGUAGES C)
+${imported}
+add_executable(app main.c)
+${call}
+")
+      run("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
+      if(rc EQUAL 0)
+        message(FATAL_ERROR "${call} was taken; want it refused with \"${want}\"")
+      endif()
+      expect_in("${want}")
+    endforeach()
+  endforeach()
+  message("each of ${n} characters and $( refused in a file's name and a folder's, four ways")
 
 elseif(ROW STREQUAL "names")
   # What each option makes of the names, as the configure lists them; the
