@@ -17,6 +17,11 @@ esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$here/." "$work"
+# The scripts and templates from a folder whose name holds a blank and a
+# quote, as a user's may.
+share="$work/hexarray's share"
+cp -r "${vars[1]#HEXARRAY_SHARE=}" "$share"
+vars[1]="HEXARRAY_SHARE=$share"
 input="$work/assets/greeting.txt"
 # Strict C: clang flags an included file without a final newline.
 build() { make -C "$work" "${vars[@]}" CC="${CC:-clang}" CFLAGS="-std=c11 -pedantic -Wall -Wextra -Werror" "$@"; }
@@ -30,7 +35,7 @@ check() {
 }
 # Whether the last build ran a command that writes $1: with -o, into a
 # redirection, or as the last argument of one of hexarray's scripts.
-wrote() { grep -qE -- "(-o|>) $1( |\$)|hexarray-embed-[a-z]+ .* $1\$" "$work/make.log"; }
+wrote() { grep -qE -- "(-o|>) $1( |\$)|hexarray-embed-[a-z]+\"? .* $1\$" "$work/make.log"; }
 
 check "first build"
 build -q || { echo "a second build would still do something" >&2; exit 1; }
@@ -49,13 +54,26 @@ check_web() {
 }
 check_web index.html css/site.css
 printf 'added\n' > "$work/web/added.txt"
+mkdir "$work/web/a folder"
+printf 'a blank and a quote\n' > "$work/web/a folder/it's (1).txt"
 build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
-check_web index.html css/site.css added.txt
-rm "$work/web/added.txt"
+check_web index.html css/site.css added.txt "a folder/it's (1).txt"
+rm -r "$work/web/added.txt" "$work/web/a folder"
 build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
 if "$work/embed_example" added.txt > /dev/null; then echo "a removed file is still in the collection" >&2; exit 1; fi
 build -q || { echo "a second build would still do something" >&2; exit 1; }
 echo "first build: the web collection holds its files, and follows one added and removed"
+
+# An asset whose path holds blanks, quotes and a # takes its symbol like
+# any other, its path written with \ ahead of each blank and #.
+mkdir "$work/assets/odd dir"
+odd="$work/assets/odd dir/it's \"odd\" #1.txt"
+printf 'odd\n' > "$odd"
+printf '%s\n' 'odd_txt = assets/odd\ dir/it'"'"'s\ "odd"\ \#1.txt' '.SECONDARY: embed/odd_txt.asset.h' > "$work/odd.mk"
+build -f Makefile -f odd.mk embed/odd_txt.o > "$work/make.log" || { cat "$work/make.log"; exit 1; }
+grep -q "\"$(sha256sum < "$odd" | cut -d' ' -f1)\"" "$work/embed/odd_txt.asset.h" ||
+  { echo "the asset with blanks and quotes in its path is not the file" >&2; cat "$work/embed/odd_txt.asset.h" >&2; exit 1; }
+echo "an asset with blanks, quotes and a # in its path: embedded"
 
 touch "$work/main.c"
 check "after touching main.c"
