@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What a collection costs as it grows: a CMake project that embeds one
-# directory with hexarray_embed_collection(), for 100, 1,000 and 10,000
+# directory with hexarray_embed_collection(), for 100 to 50,000
 # files of 1 KiB and for one file of 16 and of 64 MiB. For each, the
 # seconds of the first configure, of a clean build with 4 jobs, and of the
 # rebuild after one file changed, and after one file was added (which
@@ -35,7 +35,7 @@ while (($#)); do
   esac
   shift
 done
-cases=("100 1024" "1000 1024" "10000 1024" "1 16777216" "1 67108864")
+cases=("100 1024" "1000 1024" "10000 1024" "20000 1024" "50000 1024" "1 16777216" "1 67108864")
 ((quick)) && { cases=("100 1024" "1 1048576"); runs=1; }
 ((${#only[@]})) && cases=("${only[@]}")
 

@@ -11,6 +11,8 @@
 #             build, and following the step that makes them
 #   paths     each character a path may hold, through both functions: the
 #             right bytes before and after a change, or refused by name
+#   agree     a random tree built by CMake, Make and Meson: the same table,
+#             entry by entry, in any locale
 #   names     the names the options give, read from the list a configure writes
 #   refusals  each call refused at configure time, with its message
 cmake_minimum_required(VERSION 3.25)
@@ -625,6 +627,144 @@ ${call}
     endforeach()
   endforeach()
   message("each of ${n} characters and $( refused in a file's name and a folder's, four ways")
+
+elseif(ROW STREQUAL "agree")
+  # A random tree of names that start one another, through CMake, Make and
+  # Meson (where this machine has it), Make and Meson in a locale that sorts
+  # otherwise where one is installed: each build's table, entry by entry,
+  # against the files and the lookup's order as list(SORT) works it out.
+  set(parts a b A Z 0 9 . - _ " " é)
+  string(ASCII 233 latin1_e)
+  list(APPEND parts "${latin1_e}" ab a.b index.html .gz)
+  list(LENGTH parts n_parts)
+  string(RANDOM LENGTH 8 ALPHABET 0123456789 RANDOM_SEED 22 unused)
+  set(names "")
+  foreach(i RANGE 1 300)
+    string(RANDOM LENGTH 1 ALPHABET 1234 n)
+    set(name "")
+    foreach(j RANGE 1 ${n})
+      string(RANDOM LENGTH 2 ALPHABET 0123456789 pick)
+      math(EXPR pick "${pick} % (${n_parts} + 2)")
+      if(pick GREATER_EQUAL n_parts)
+        string(APPEND name "/")
+      else()
+        list(GET parts ${pick} part)
+        string(APPEND name "${part}")
+      endif()
+    endforeach()
+    # Only names a tree can hold: no empty, hidden, . or .. part, and no
+    # file where another name wants a folder.
+    if(name MATCHES "(^|/)(\\.|/|$)" OR name MATCHES "/$" OR name IN_LIST names)
+      continue()
+    endif()
+    set(clash FALSE)
+    foreach(other IN LISTS names)
+      string(LENGTH "${other}/" length)
+      string(SUBSTRING "${name}/" 0 ${length} head)
+      string(LENGTH "${name}/" length)
+      string(SUBSTRING "${other}/" 0 ${length} other_head)
+      if(head STREQUAL "${other}/" OR other_head STREQUAL "${name}/")
+        set(clash TRUE)
+      endif()
+    endforeach()
+    if(NOT clash)
+      list(APPEND names "${name}")
+      file(WRITE "${src}/tree/${name}" "${i} ${name}\n")
+    endif()
+  endforeach()
+  list(LENGTH names count)
+  list(SORT names)
+  set(want "")
+  foreach(name IN LISTS names)
+    file(SIZE "${src}/tree/${name}" size)
+    file(SHA256 "${src}/tree/${name}" sum)
+    string(APPEND want "${name}|${size}|${sum}\n")
+  endforeach()
+  file(WRITE "${src}/main.c" [=[
+#include <stdio.h>
+#include <string.h>
+#include "tree.h"
+int main(void) {
+    size_t i;
+    for (i = 0; i < tree_count; ++i) {
+        const hexarray_entry *e = &tree_entries[i];
+        if (tree_find(e->name, e->name_size) != e || memcmp(e->data, e->name, 0) != 0) return 5;
+        printf("%s|%lu|%s\n", e->name, (unsigned long)e->size, e->sha256);
+    }
+    return 0;
+}
+]=])
+  # Each build's program must print exactly the entries wanted.
+  function(expect_table how program)
+    execute_process(COMMAND "${program}" RESULT_VARIABLE rc OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
+    if(NOT rc EQUAL 0 OR NOT printed STREQUAL want)
+      file(WRITE "${WORK}/${how}.printed" "${printed}")
+      file(WRITE "${WORK}/want" "${want}")
+      message(FATAL_ERROR "${how}: the table (${rc}) is not the tree's; compare ${WORK}/${how}.printed with ${WORK}/want")
+    endif()
+    message("${how}: ${count} entries, each as the tree has it, in the lookup's order")
+  endfunction()
+  set(script "${SOURCE_DIR}/embed/hexarray-embed-collection")
+  set(locale "")
+  execute_process(COMMAND locale -a OUTPUT_VARIABLE locales ERROR_QUIET)
+  foreach(candidate de_DE.utf8 en_US.utf8 C.utf8)
+    if(locales MATCHES "(^|\n)${candidate}\n")
+      set(locale "${candidate}")
+      break()
+    endif()
+  endforeach()
+  set(env "${CMAKE_COMMAND}" -E env "LC_ALL=${locale}")
+  if(locale STREQUAL "")
+    set(env "")
+  endif()
+
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_agree LANGUAGES C)
+${imported}
+add_executable(app main.c)
+hexarray_embed_collection(app tree DIRECTORY tree)
+")
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  expect_table(CMake "${bin}/app")
+
+  find_program(make NAMES gmake make)
+  if(make)
+    file(MAKE_DIRECTORY "${WORK}/make")
+    file(WRITE "${WORK}/make/Makefile" "app: main.o embed/tree_files.o embed/tree_table.o
+	\$(CC) -o \$@ \$^
+embed/tree.stamp:
+	sh '${script}' all --name tree --directory '${src}/tree' --out embed --use-asm 1 --use-embed 1 --hexarray '${HEXARRAY}' --depfile embed/tree.d --stamp \$@
+embed/tree.h embed/tree_files.c embed/tree_table.c: | embed/tree.stamp ;
+-include embed/tree.d
+main.o: ${src}/main.c embed/tree.h
+	\$(CC) -Iembed -c -o \$@ ${src}/main.c
+embed/%.o: embed/%.c embed/tree.h
+	\$(CC) -c -o \$@ \$<
+")
+    must(${env} "${make}" -C "${WORK}/make" "CC=${COMPILER}")
+    expect_table("Make, LC_ALL=${locale}" "${WORK}/make/app")
+  endif()
+
+  find_program(meson NAMES meson)
+  find_program(ninja NAMES ninja ninja-build)
+  if(meson AND ninja)
+    file(MAKE_DIRECTORY "${WORK}/meson")
+    file(COPY "${src}/main.c" DESTINATION "${WORK}/meson")
+    file(WRITE "${WORK}/meson/meson.build" "project('embed_agree', 'c')
+tree = custom_target('tree', output: ['tree.stamp', 'tree.h', 'hexarray_collection.h', 'tree_files.c', 'tree_table.c'],
+  depfile: 'tree.d',
+  command: ['sh', '${script}', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@',
+            '--use-asm', '1', '--use-embed', '1', '--hexarray', '${HEXARRAY}', '--depfile', '@DEPFILE@',
+            '--stamp', '@OUTPUT0@'])
+executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
+")
+    must(${env} "${meson}" setup "${WORK}/meson/build" "${WORK}/meson" "-Dc_args=" --native-file /dev/null)
+    must(${env} "${ninja}" -C "${WORK}/meson/build")
+    expect_table("Meson, LC_ALL=${locale}" "${WORK}/meson/build/app")
+  else()
+    message("Meson: not on this machine, so its table is not compared")
+  endif()
 
 elseif(ROW STREQUAL "names")
   # What each option makes of the names, as the configure lists them; the
