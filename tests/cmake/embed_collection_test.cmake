@@ -769,31 +769,32 @@ executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
 elseif(ROW STREQUAL "names")
   # What each option makes of the names, as the configure lists them; the
   # names a row wants stand between commas.
-  file(MAKE_DIRECTORY "${src}/d/sub/deep" "${src}/d/.git" "${src}/d/x" "${src}/f")
-  foreach(name a.js b.css sub/c.js sub/deep/e.js .git/HEAD .env x/.keep x/y.js "x/a b.js" x/Z.JS)
+  file(MAKE_DIRECTORY "${src}/d/sub/deep" "${src}/d/.git" "${src}/d/x/sub" "${src}/f")
+  foreach(name a.js b.css sub/c.js sub/deep/e.js .git/HEAD .env x/.keep x/y.js "x/a b.js" x/Z.JS x/sub/y.js)
     file(WRITE "${src}/d/${name}" "${name}")
   endforeach()
   file(WRITE "${src}/f/one.txt" "one")
   file(WRITE "${src}/main.c" "int main(void) { return 0; }\n")
   set(rows
-    "DIRECTORY d|a.js,b.css,sub/c.js,sub/deep/e.js,x/Z.JS,x/a b.js,x/y.js"
-    "DIRECTORY d HIDDEN|.env,.git/HEAD,a.js,b.css,sub/c.js,sub/deep/e.js,x/.keep,x/Z.JS,x/a b.js,x/y.js"
-    "DIRECTORY d/ PREFIX static/|static/a.js,static/b.css,static/sub/c.js,static/sub/deep/e.js,static/x/Z.JS,static/x/a b.js,static/x/y.js"
-    "DIRECTORY d PREFIX ./s//|s/a.js,s/b.css,s/sub/c.js,s/sub/deep/e.js,s/x/Z.JS,s/x/a b.js,s/x/y.js"
-    "DIRECTORY d INCLUDE *.js|a.js,sub/c.js,sub/deep/e.js,x/a b.js,x/y.js"
+    "DIRECTORY d|a.js,b.css,sub/c.js,sub/deep/e.js,x/Z.JS,x/a b.js,x/sub/y.js,x/y.js"
+    "DIRECTORY d HIDDEN|.env,.git/HEAD,a.js,b.css,sub/c.js,sub/deep/e.js,x/.keep,x/Z.JS,x/a b.js,x/sub/y.js,x/y.js"
+    "DIRECTORY d/ PREFIX static/|static/a.js,static/b.css,static/sub/c.js,static/sub/deep/e.js,static/x/Z.JS,static/x/a b.js,static/x/sub/y.js,static/x/y.js"
+    "DIRECTORY d PREFIX ./s//|s/a.js,s/b.css,s/sub/c.js,s/sub/deep/e.js,s/x/Z.JS,s/x/a b.js,s/x/sub/y.js,s/x/y.js"
+    "DIRECTORY d INCLUDE *.js|a.js,sub/c.js,sub/deep/e.js,x/a b.js,x/sub/y.js,x/y.js"
     "DIRECTORY d INCLUDE sub/*|sub/c.js"
     "DIRECTORY d INCLUDE sub/**|sub/c.js,sub/deep/e.js"
-    "DIRECTORY d INCLUDE **/*.js|a.js,sub/c.js,sub/deep/e.js,x/a b.js,x/y.js"
-    "DIRECTORY d INCLUDE *.js EXCLUDE sub/**|a.js,x/a b.js,x/y.js"
+    "DIRECTORY d INCLUDE **/*.js|a.js,sub/c.js,sub/deep/e.js,x/a b.js,x/sub/y.js,x/y.js"
+    "DIRECTORY d INCLUDE *.js EXCLUDE sub/**|a.js,x/a b.js,x/sub/y.js,x/y.js"
     "DIRECTORY d EXCLUDE *.js x/*|b.css"
-    "DIRECTORY d INCLUDE ?.js|a.js,sub/c.js,sub/deep/e.js,x/y.js"
+    "DIRECTORY d INCLUDE ?.js|a.js,sub/c.js,sub/deep/e.js,x/sub/y.js,x/y.js"
     "DIRECTORY d INCLUDE [ab].*|a.js,b.css"
-    "DIRECTORY d INCLUDE [!a].*|b.css,sub/c.js,sub/deep/e.js,x/Z.JS,x/y.js"
+    "DIRECTORY d INCLUDE [!a].*|b.css,sub/c.js,sub/deep/e.js,x/Z.JS,x/sub/y.js,x/y.js"
     "DIRECTORY d INCLUDE *.JS|x/Z.JS"
     "DIRECTORY d HIDDEN INCLUDE .*|.env,x/.keep"
     "FILES f/one.txt|f/one.txt"
     "FILES ./f//one.txt BASE f|one.txt"
     "FILES f/one.txt BASE f/ PREFIX a/b/|a/b/one.txt"
+    "FILES f/one.txt BASE f PREFIX a/./|a/one.txt"
     "DIRECTORY d/sub FILES f/one.txt BASE f|c.js,deep/e.js,one.txt"
     "DIRECTORY f INCLUDE *.png|")
   set(calls "")
@@ -848,6 +849,7 @@ elseif(ROW STREQUAL "refusals")
     "hexarray_embed_collection(app web FILES files/index.html BASE d)|'${src}/files/index.html' is not under BASE '${src}/d'"
     "hexarray_embed_collection(app web DIRECTORY d PREFIX /static/)|PREFIX '/static/' starts with /"
     "hexarray_embed_collection(app web DIRECTORY d PREFIX ../)|would be named '../index.html', which is no relative path"
+    "hexarray_embed_collection(app web FILES d/index.html BASE d PREFIX a/../)|would be named 'a/../index.html', which is no relative path"
     "hexarray_embed_collection(app web DIRECTORY d FILES files/index.html BASE files)|'${src}/d/index.html' and '${src}/files/index.html' would both be named 'index.html'"
     "hexarray_embed_collection(app web DIRECTORY looping)|'${src}/looping/up' is a symbolic link to a directory it is in"
     "hexarray_embed_collection(app web DIRECTORY dangling)|'${src}/dangling/link' is a symbolic link to nothing there is, or into a loop"
