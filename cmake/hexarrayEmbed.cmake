@@ -637,11 +637,14 @@ function(hexarray_embed_collection target name)
 
   # The header, and the type every collection shares, once in the build
   # tree: two copies on one include path would each shadow the other.
-  set(HEXARRAY_COLLECTION "${name}")
-  set(HEXARRAY_EXPORT ${export})
-  configure_file("${share}/hexarray_collection.h.in" "${dir}/${name}.h" @ONLY)
   set(shared_include "${CMAKE_BINARY_DIR}/hexarray_collection/include")
-  configure_file("${share}/hexarray_collection.h" "${shared_include}/hexarray_collection.h" COPYONLY)
+  execute_process(COMMAND sh "${script}" header "${name}" ${export} "${dir}" "${shared_include}"
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${me}: ${err}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${share}/hexarray_collection.h.in"
+                                                                 "${share}/hexarray_collection.h")
 
   set(tool "")
   set(tool_depends "")

@@ -13,6 +13,7 @@
 #             right bytes before and after a change, or refused by name
 #   agree     a random tree built by CMake, Make and Meson: the same table,
 #             entry by entry, in any locale
+#   starts    the first bytes of each file of a batch, short files among them
 #   names     the names the options give, read from the list a configure writes
 #   refusals  each call refused at configure time, with its message
 cmake_minimum_required(VERSION 3.25)
@@ -765,6 +766,56 @@ executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
   else()
     message("Meson: not on this machine, so its table is not compared")
   endif()
+
+elseif(ROW STREQUAL "starts")
+  # The first bytes of each file of a batch decide whether #embed may read
+  # it (clang takes a file that starts like a byte order mark for text it
+  # cannot read): files shorter than four bytes among longer ones must not
+  # shift what the next file is taken to start with.
+  file(MAKE_DIRECTORY "${src}")
+  set(files "1|61" "2|fffe4142" "3|6162" "4|feff0041" "5|" "6|616263" "7|2b2f7638" "8|efbbbf41" "9|41"
+            "10|0000feff" "11|ff" "12|4142fffe")
+  # Where the file starts with one of these, #embed may not read it.
+  set(marks 0000feff feff fffe 2b2f76 f7644c dd736673 0efeff fbee28 84319533)
+  set(pairs "")
+  foreach(entry IN LISTS files)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 n)
+    list(LENGTH entry fields)
+    set(hex "")
+    if(fields GREATER 1)
+      list(GET entry 1 hex)
+    endif()
+    # xxd writes the bytes, since CMake's strings hold no 0.
+    execute_process(COMMAND sh -c "printf '%s' \"$1\" | xxd -r -p > \"$2\"" sh "${hex}" "${src}/f${n}"
+                    RESULT_VARIABLE rc)
+    file(SIZE "${src}/f${n}" size)
+    string(LENGTH "${hex}" length)
+    math(EXPR length "${length} / 2")
+    if(NOT rc EQUAL 0 OR NOT size EQUAL length)
+      message(FATAL_ERROR "skipped: xxd cannot write the bytes of file ${n}")
+    endif()
+    list(APPEND pairs "${src}/f${n}" "${src}/f${n}.asset.h")
+  endforeach()
+  must(sh "${SOURCE_DIR}/embed/hexarray-embed-asset" ${pairs})
+  foreach(entry IN LISTS files)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 n)
+    file(READ "${src}/f${n}" hex HEX)
+    set(want 1)
+    foreach(mark IN LISTS marks)
+      string(LENGTH "${mark}" length)
+      string(SUBSTRING "${hex}" 0 ${length} start)
+      if(start STREQUAL mark)
+        set(want 0)
+      endif()
+    endforeach()
+    file(READ "${src}/f${n}.asset.h" header)
+    if(NOT header MATCHES "#define HEXARRAY_ASSET_EMBED_OK ${want}\n")
+      message(FATAL_ERROR "file ${n} starts '${hex}': want HEXARRAY_ASSET_EMBED_OK ${want}, the batch wrote\n${header}")
+    endif()
+  endforeach()
+  message("each file of a batch, short ones among them, is taken for what it starts with")
 
 elseif(ROW STREQUAL "names")
   # What each option makes of the names, as the configure lists them; the
