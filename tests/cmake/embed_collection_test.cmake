@@ -357,6 +357,7 @@ endforeach()
 #include <string.h>
 #include "dist.h"
 #include "made.h"
+#include "products.h"
 
 /* Prints "<collection>|<name>|<size>|<bytes>" for each entry, and fails
    where two entries are out of the lookup's order or one is not found. */
@@ -378,7 +379,8 @@ static int dump(const char *collection, const hexarray_entry *entries, size_t co
 }
 
 int main(void) {
-    return dump("dist", dist_entries, dist_count, dist_find) + dump("made", made_entries, made_count, made_find);
+    return dump("dist", dist_entries, dist_count, dist_find) + dump("made", made_entries, made_count, made_find) +
+           (products_count == 1 ? 0 : 6);
 }
 ]=])
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
@@ -399,11 +401,14 @@ foreach(name one two)
     WORKING_DIRECTORY \"\${CMAKE_CURRENT_BINARY_DIR}\")
 endforeach()
 file(MAKE_DIRECTORY \"\${CMAKE_CURRENT_BINARY_DIR}/made\")
+add_library(blob STATIC blob.c)
 add_executable(app ${main})
 hexarray_embed_collection(app dist DIRECTORY \"\${dist}\" DEPENDS bundle)
 hexarray_embed_collection(app made FILES \"\${CMAKE_CURRENT_BINARY_DIR}/made/one.txt\"
                           \"\${CMAKE_CURRENT_BINARY_DIR}/made/two.txt\" BASE \"\${CMAKE_CURRENT_BINARY_DIR}\")
+hexarray_embed_collection(app products FILES \"$<TARGET_FILE:blob>\" BASE \"$<TARGET_FILE_DIR:blob>\" DEPENDS blob)
 ")
+  file(WRITE "${src}/blob.c" "int blob(void) { return 42; }\n")
   # What the program must print for a bundle of these names, in the
   # lookup's order, which list(SORT) gives.
   function(expect_bundle why)
@@ -428,6 +433,13 @@ hexarray_embed_collection(app made FILES \"\${CMAKE_CURRENT_BINARY_DIR}/made/one
   must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}")
   must("${CMAKE_COMMAND}" --build "${bin}")
   expect_bundle("the first clean build" ${names})
+  # The library's archive, a target's product, is the one entry of products.
+  file(GLOB_RECURSE archive "${bin}/*libblob.a")
+  file(SIZE "${archive}" size)
+  file(STRINGS "${bin}/hexarray_collection/app/products/made/products_table.c" lines REGEX "libblob")
+  if(NOT lines MATCHES "\"libblob\\.a\", 9, [a-z0-9_]+, ${size},")
+    message(FATAL_ERROR "the products collection does not hold libblob.a of ${size} bytes:\n${lines}")
+  endif()
   # The step makes files of other names, and no longer one of the first.
   set(names index.html app.js app.js.map "css/site css.css" fonts/a.woff2 new/deep/x.json)
   list(JOIN names "\n" listed)
