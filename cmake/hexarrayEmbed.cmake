@@ -598,6 +598,12 @@ function(hexarray_embed_collection target name)
       message(FATAL_ERROR "${me}: DIRECTORY '${directory}' is no directory; "
                           "if the build makes it, name the targets or files that make it with DEPENDS")
     endif()
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${directory}" NORMALIZE in_build_tree)
+    if(in_build_tree AND NOT arg_DEPENDS AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
+      message(WARNING "${me}: DIRECTORY '${directory}' is in the build tree, and is listed when CMake configures; "
+                      "if a step of the build writes to it, name that step with DEPENDS, or the table misses what "
+                      "it writes until CMake configures again")
+    endif()
     list(APPEND options --directory "${directory}")
   endif()
   if(DEFINED arg_FILES)
@@ -623,6 +629,13 @@ function(hexarray_embed_collection target name)
       endif()
       _hexarray_check_path("${me}" "" "${file}")
       cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
+      # A relative path names a file of the build tree where the build makes
+      # it there and the source tree has none, as for any source.
+      cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE OUTPUT_VARIABLE built)
+      get_property(generated SOURCE "${built}" PROPERTY GENERATED)
+      if(NOT EXISTS "${path}" AND generated)
+        set(path "${built}")
+      endif()
       get_property(generated SOURCE "${path}" PROPERTY GENERATED)
       if(arg_DEPENDS OR (generated AND NOT EXISTS "${path}"))
         list(APPEND options --built "${path}")
@@ -689,7 +702,7 @@ endfunction()
 # when a directory of the tree changes, as it does when a file is added,
 # removed or renamed in it.
 macro(_hexarray_collection_at_configure_time)
-  execute_process(COMMAND sh "${script}" plan ${options} --units auto RESULT_VARIABLE rc ERROR_VARIABLE err)
+  execute_process(COMMAND sh "${script}" plan ${options} --units auto --not-empty RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     string(REGEX REPLACE "^hexarray: (collection [A-Za-z0-9_]+: )?" "" err "${err}")
     string(STRIP "${err}" err)

@@ -404,9 +404,11 @@ file(MAKE_DIRECTORY \"\${CMAKE_CURRENT_BINARY_DIR}/made\")
 add_library(blob STATIC blob.c)
 add_executable(app ${main})
 hexarray_embed_collection(app dist DIRECTORY \"\${dist}\" DEPENDS bundle)
-hexarray_embed_collection(app made FILES \"\${CMAKE_CURRENT_BINARY_DIR}/made/one.txt\"
-                          \"\${CMAKE_CURRENT_BINARY_DIR}/made/two.txt\" BASE \"\${CMAKE_CURRENT_BINARY_DIR}\")
+hexarray_embed_collection(app made FILES \"\${CMAKE_CURRENT_BINARY_DIR}/made/one.txt\" made/two.txt
+                          BASE \"\${CMAKE_CURRENT_BINARY_DIR}\")
 hexarray_embed_collection(app products FILES \"$<TARGET_FILE:blob>\" BASE \"$<TARGET_FILE_DIR:blob>\" DEPENDS blob)
+file(WRITE \"\${CMAKE_CURRENT_BINARY_DIR}/copied/a.txt\" copied)
+hexarray_embed_collection(app copied DIRECTORY \"\${CMAKE_CURRENT_BINARY_DIR}/copied\")
 ")
   file(WRITE "${src}/blob.c" "int blob(void) { return 42; }\n")
   # What the program must print for a bundle of these names, in the
@@ -431,6 +433,9 @@ hexarray_embed_collection(app products FILES \"$<TARGET_FILE:blob>\" BASE \"$<TA
   list(JOIN names "\n" listed)
   file(WRITE "${src}/bundle.list" "${listed}\n")
   must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}")
+  # A folder of the build tree without DEPENDS is listed, with a word on
+  # what that misses.
+  expect_in("DIRECTORY '${bin}/copied' is in the build tree, and is listed when CMake configures")
   must("${CMAKE_COMMAND}" --build "${bin}")
   expect_bundle("the first clean build" ${names})
   # The library's archive, a target's product, is the one entry of products.
@@ -889,7 +894,7 @@ elseif(ROW STREQUAL "names")
 elseif(ROW STREQUAL "refusals")
   # Each call is refused at configure time with a message that names what
   # is wrong.
-  file(MAKE_DIRECTORY "${src}/d/sub" "${src}/looping" "${src}/dangling" "${src}/files")
+  file(MAKE_DIRECTORY "${src}/d/sub" "${src}/looping" "${src}/dangling" "${src}/files" "${src}/empty")
   file(WRITE "${src}/d/index.html" "index")
   file(WRITE "${src}/d/sub/a.txt" "a")
   file(WRITE "${src}/files/index.html" "another index")
@@ -907,6 +912,7 @@ elseif(ROW STREQUAL "refusals")
     "hexarray_embed_collection(app web DIRECTORY d RECURSE)|'RECURSE' is no option"
     "hexarray_embed_collection(app web DIRECTORY d)\n  hexarray_embed_collection(app web DIRECTORY d/sub)|the target has a collection named 'web' already"
     "hexarray_embed_collection(app web DIRECTORY nothing)|DIRECTORY '${src}/nothing' is no directory"
+    "hexarray_embed_collection(app web DIRECTORY empty)|DIRECTORY '${src}/empty' holds no file"
     "hexarray_embed_collection(app web FILES d/missing.txt)|'${src}/d/missing.txt' is no file"
     "hexarray_embed_collection(app web FILES d/sub)|'${src}/d/sub' is no file"
     "hexarray_embed_collection(app web FILES files/index.html BASE d)|'${src}/files/index.html' is not under BASE '${src}/d'"
