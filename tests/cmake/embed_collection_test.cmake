@@ -57,7 +57,8 @@ function(write_tree)
   # puts out of the lookup's order, and case, digits and a byte that is no
   # UTF-8 at all.
   string(ASCII 233 latin1_e)
-  foreach(name IN ITEMS index.html.gz a.css a.css.map woff woff2 a-b a_b a.b A.B 9.txt "caf${latin1_e}" css/site.css.map)
+  foreach(name IN ITEMS index.html.gz a.css a.css.map woff woff2 a-b a_b a.b A.B 9.txt "caf${latin1_e}" css/site.css.map
+                        "say \"hi\".txt")
     file(WRITE "${src}/web/${name}" "${name}\n")
   endforeach()
   # The prefixes collection: a file a beside a directory a/ of another tree.
@@ -134,7 +135,8 @@ function(expected_entries out)
   set(web "a file.txt|a file.txt" "alias.html|index.html" "big.bin|big.bin" "css/site.css|css/site.css"
           "empty.txt|empty.txt" "grüße.txt|grüße.txt" "index.html|index.html" "js/app.js|js/app.js"
           "js/vendor/lib.js|js/vendor/lib.js" "linked/site.css|css/site.css" "linked/site.css.map|css/site.css.map")
-  foreach(name IN ITEMS index.html.gz a.css a.css.map woff woff2 a-b a_b a.b A.B 9.txt "caf${latin1_e}" css/site.css.map)
+  foreach(name IN ITEMS index.html.gz a.css a.css.map woff woff2 a-b a_b a.b A.B 9.txt "caf${latin1_e}" css/site.css.map
+                        "say \"hi\".txt")
     list(APPEND web "${name}|${name}")
   endforeach()
   set(entries "")
