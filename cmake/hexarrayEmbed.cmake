@@ -201,9 +201,11 @@ endfunction()
 # gcc and clang for an ELF target, as the unit itself asks, and whose
 # assembler takes the unit (a compiler may say it is GNU and not be). Found
 # once by compiling a unit with no text to fall back on, and kept while the
-# compiler and its flags stay the same. Sets <out> to TRUE or FALSE.
+# compiler, its flags, its target and its sysroot stay the same. Sets <out>
+# to TRUE or FALSE.
 function(_hexarray_compiles_asm lang out)
-  set(key "${CMAKE_${lang}_COMPILER};${CMAKE_${lang}_COMPILER_VERSION};${CMAKE_${lang}_FLAGS}")
+  set(key "${CMAKE_${lang}_COMPILER};${CMAKE_${lang}_COMPILER_VERSION};${CMAKE_${lang}_FLAGS};"
+          "${CMAKE_${lang}_COMPILER_TARGET};${CMAKE_SYSROOT};${CMAKE_${lang}_COMPILER_EXTERNAL_TOOLCHAIN}")
   if(DEFINED HEXARRAY_ASM_PROBE_${lang} AND HEXARRAY_ASM_PROBE_KEY_${lang} STREQUAL key)
     set(${out} ${HEXARRAY_ASM_PROBE_${lang}} PARENT_SCOPE)
     return()
