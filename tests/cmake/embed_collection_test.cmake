@@ -189,7 +189,7 @@ function(check_program)
   set(found "index.html" "css/site.css" "linked/site.css" "grüße.txt" "a file.txt" "index.html.gz" "a.css" "a.css.map" "woff" "woff2")
   file(REMOVE_RECURSE "${WORK}/out")
   file(MAKE_DIRECTORY "${WORK}/out")
-  execute_process(COMMAND "${bin}/app" "" ${failing} ${found} WORKING_DIRECTORY "${WORK}/out" RESULT_VARIABLE rc
+  execute_process(COMMAND ${run_with} "${bin}/app" "" ${failing} ${found} WORKING_DIRECTORY "${WORK}/out" RESULT_VARIABLE rc
                   OUTPUT_VARIABLE printed ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the program failed (${rc}: 4 an entry out of order, 5 one not found by its name):\n"
@@ -268,7 +268,19 @@ function(expect_rebuilt why collection n)
   message("${why}: ${n} unit(s) of ${collection} and its table")
 endfunction()
 
+set(run_with "")
+set(toolchain "")
+set(skipped FALSE)
+
 if(ROW STREQUAL "build")
+  # A cross compiler's program runs under qemu-user: a 32-bit target reads
+  # a table of 4-byte words.
+  if(COMPILER MATCHES "-linux-gnu")
+    cross_toolchain("${COMPILER}")
+    if(skipped)
+      return()
+    endif()
+  endif()
   write_tree()
   write_program("${src}/${main}")
   set(flags "")
@@ -286,7 +298,8 @@ hexarray_embed_collection(app many DIRECTORY many)
 hexarray_embed_collection(app prefixes DIRECTORY pre FILES other/a BASE other)
 ")
   must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
-       -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "-DCMAKE_${lang}_COMPILER=${COMPILER}" "-DCMAKE_${lang}_FLAGS=${flags}")
+       -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "-DCMAKE_${lang}_COMPILER=${COMPILER}" "-DCMAKE_${lang}_FLAGS=${flags}"
+       ${toolchain})
   build()
   check_program()
   if(gnu AND elf)

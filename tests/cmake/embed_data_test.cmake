@@ -157,36 +157,6 @@ hexarray_embed_data(app asset.txt)
 ")
 endfunction()
 
-# The toolchain of a cross compiler <triplet>-gcc, with qemu-user for its
-# program; sets run_with, or skips.
-function(cross_toolchain compiler)
-  get_filename_component(compiler_name "${compiler}" NAME)
-  string(REGEX MATCH "^(([a-z0-9_]+)-linux-gnu[a-z]*)-" triplet "${compiler_name}")
-  set(triplet "${CMAKE_MATCH_1}")
-  set(arch "${CMAKE_MATCH_2}")
-  if(arch MATCHES "^i[3-6]86$")
-    set(arch i386)
-  endif()
-  find_program(qemu "qemu-${arch}" NO_CACHE)
-  if(NOT qemu OR NOT IS_DIRECTORY "/usr/${triplet}")
-    skip("this row needs qemu-${arch} and /usr/${triplet} to run what ${compiler_name} builds")
-    set(skipped TRUE PARENT_SCOPE)
-    return()
-  endif()
-  file(WRITE "${WORK}/toolchain.cmake" "set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR ${arch})
-set(CMAKE_${lang}_COMPILER \"${compiler}\")
-set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-")
-  set(run_with "${qemu}" -L "/usr/${triplet}" PARENT_SCOPE)
-  set(triplet "${triplet}" PARENT_SCOPE)
-  set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake" PARENT_SCOPE)
-endfunction()
-
 # The build rows' project: the targets in the top directory, every call in
 # assets/, a second target that shares one asset, whose text is then made
 # once.
