@@ -645,25 +645,32 @@ exec '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${port} --allow
   message("through distcc, ${n_compiled} compiles on the helper, the file's bytes each time")
 
 elseif(ROW STREQUAL "plugins")
-  # Two shared libraries embed files of one name and each reads its own; a
-  # third exports its file, which a program that is no PIE reads directly,
-  # through a copy of the array in itself. plugin_b also embeds a file that
-  # none of its code reads, so that no header's declaration hides its symbols.
+  # Two shared libraries embed files of one name, and collections of one
+  # name, and each reads its own; a third exports its file and a collection,
+  # which a program that is no PIE reads directly, through a copy of the
+  # array in itself. plugin_b also embeds a file that none of its code
+  # reads, so that no header's declaration hides its symbols. On the
+  # assembler's way and on the text.
   if(NOT gnu OR NOT elf)
     skip("this row needs gcc or clang for ELF")
     return()
   endif()
-  file(MAKE_DIRECTORY "${src}/a" "${src}/b")
+  file(MAKE_DIRECTORY "${src}/a/web" "${src}/b/web" "${src}/pages")
   random_file("${src}/a/icon.png" 300)
   random_file("${src}/b/icon.png" 500)
   random_file("${src}/b/unread.bin" 20)
   random_file("${src}/shared.bin" 1000)
+  random_file("${src}/a/web/page.html" 40)
+  random_file("${src}/b/web/page.html" 60)
+  random_file("${src}/pages/p.txt" 70)
   file(WRITE "${src}/plugins.h" "#include <stddef.h>
 #ifdef __cplusplus
 extern \"C\" {
 #endif
 size_t plugin_a_icon(const unsigned char **data);
 size_t plugin_b_icon(const unsigned char **data);
+size_t plugin_a_page(const unsigned char **data);
+size_t plugin_b_page(const unsigned char **data);
 #ifdef __cplusplus
 }
 #endif
@@ -671,20 +678,33 @@ size_t plugin_b_icon(const unsigned char **data);
   foreach(plugin a b)
     file(WRITE "${src}/${plugin}.${x}" "#include \"plugins.h\"
 #include \"icon_png.h\"
+#include \"web.h\"
 size_t plugin_${plugin}_icon(const unsigned char **data) { *data = icon_png; return icon_png_size; }
+size_t plugin_${plugin}_page(const unsigned char **data) {
+    const hexarray_entry *page = web_find(\"page.html\", 9);
+    if (!page) return 0;
+    *data = page->data;
+    return page->size;
+}
 ")
   endforeach()
   file(WRITE "${src}/${main}" "#include <stdio.h>
 #include \"plugins.h\"
 #include \"shared_bin.h\"
+#include \"pages.h\"
 static int save(const char *name, const unsigned char *data, size_t size) {
     FILE *out = fopen(name, \"wb\");
     return !out || fwrite(data, 1, size, out) != size || fclose(out) != 0;
 }
 int main(void) {
-    const unsigned char *a, *b;
+    const unsigned char *a, *b, *a_page, *b_page;
     size_t a_size = plugin_a_icon(&a), b_size = plugin_b_icon(&b);
-    return save(\"a.out\", a, a_size) + save(\"b.out\", b, b_size) + save(\"shared.out\", shared_bin, shared_bin_size);
+    size_t a_page_size = plugin_a_page(&a_page), b_page_size = plugin_b_page(&b_page);
+    const hexarray_entry *p = pages_find(\"p.txt\", 5);
+    if (!p || !a_page_size || !b_page_size) return 9;
+    return save(\"a.out\", a, a_size) + save(\"b.out\", b, b_size) + save(\"shared.out\", shared_bin, shared_bin_size) +
+           save(\"a_page.out\", a_page, a_page_size) + save(\"b_page.out\", b_page, b_page_size) +
+           save(\"pages.out\", p->data, p->size);
 }
 ")
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
@@ -692,48 +712,63 @@ project(embed_data_plugins LANGUAGES ${lang})
 ${imported}
 add_library(plugin_a SHARED a.${x})
 hexarray_embed_data(plugin_a a/icon.png)
+hexarray_embed_collection(plugin_a web DIRECTORY a/web)
 add_library(plugin_b SHARED b.${x})
 hexarray_embed_data(plugin_b b/icon.png b/unread.bin)
+hexarray_embed_collection(plugin_b web DIRECTORY b/web)
 add_library(shared_assets SHARED)
 hexarray_embed_data(shared_assets shared.bin EXPORT)
+hexarray_embed_collection(shared_assets pages DIRECTORY pages EXPORT)
 add_executable(app ${main})
 target_compile_options(app PRIVATE -fno-pie)
 target_link_options(app PRIVATE -no-pie)
 target_link_libraries(app PRIVATE plugin_a plugin_b shared_assets)
 ")
-  configure_and_build()
-  expect_paths(asm)
-  file(REMOVE_RECURSE "${WORK}/out")
-  file(MAKE_DIRECTORY "${WORK}/out")
-  execute_process(COMMAND "${bin}/app" WORKING_DIRECTORY "${WORK}/out" RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the program failed (${rc})")
-  endif()
-  foreach(pair "a.out|a/icon.png" "b.out|b/icon.png" "shared.out|shared.bin")
-    string(REPLACE "|" ";" pair "${pair}")
-    list(GET pair 0 got)
-    list(GET pair 1 want)
-    file(SHA256 "${WORK}/out/${got}" got_sum)
-    file(SHA256 "${src}/${want}" want_sum)
-    if(NOT got_sum STREQUAL want_sum)
-      message(FATAL_ERROR "${got} does not hold the bytes of ${want}")
+  set(build_root "${bin}")
+  foreach(way asm text)
+    set(bin "${build_root}-${way}")
+    if(way STREQUAL "text")
+      configure_and_build(-DHEXARRAY_EMBED_MODE=TEXT)
+    else()
+      configure_and_build()
     endif()
-  endforeach()
-  # What each library shows the dynamic linker.
-  foreach(library plugin_a plugin_b shared_assets)
-    must(nm -D --defined-only "${bin}/lib${library}.so")
-    if(library STREQUAL "shared_assets")
-      if(NOT out MATCHES " shared_bin\n" OR NOT out MATCHES " shared_bin_size\n")
-        message(FATAL_ERROR "lib${library}.so does not export its asset:\n${out}")
+    expect_paths(${way})
+    file(REMOVE_RECURSE "${WORK}/out")
+    file(MAKE_DIRECTORY "${WORK}/out")
+    execute_process(COMMAND "${bin}/app" WORKING_DIRECTORY "${WORK}/out" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "the program failed (${rc})")
+    endif()
+    foreach(pair "a.out|a/icon.png" "b.out|b/icon.png" "shared.out|shared.bin" "a_page.out|a/web/page.html"
+                 "b_page.out|b/web/page.html" "pages.out|pages/p.txt")
+      string(REPLACE "|" ";" pair "${pair}")
+      list(GET pair 0 got)
+      list(GET pair 1 want)
+      file(SHA256 "${WORK}/out/${got}" got_sum)
+      file(SHA256 "${src}/${want}" want_sum)
+      if(NOT got_sum STREQUAL want_sum)
+        message(FATAL_ERROR "${way}: ${got} does not hold the bytes of ${want}")
       endif()
-    elseif(out MATCHES "icon_png|unread_bin")
-      message(FATAL_ERROR "lib${library}.so exports its asset:\n${out}")
+    endforeach()
+    # What each library shows the dynamic linker.
+    foreach(library plugin_a plugin_b shared_assets)
+      must(nm -D --defined-only "${bin}/lib${library}.so")
+      if(library STREQUAL "shared_assets")
+        foreach(symbol shared_bin shared_bin_size pages_entries pages_count pages_find)
+          if(NOT out MATCHES " ${symbol}\n")
+            message(FATAL_ERROR "${way}: lib${library}.so does not export ${symbol}:\n${out}")
+          endif()
+        endforeach()
+      elseif(out MATCHES "icon_png|unread_bin|web_|hexarray_")
+        message(FATAL_ERROR "${way}: lib${library}.so exports its assets:\n${out}")
+      endif()
+    endforeach()
+    must(readelf -rW "${bin}/app")
+    if(NOT out MATCHES "R_[A-Z0-9_]*COPY[^\n]*shared_bin")
+      message(FATAL_ERROR "the program does not copy shared_bin into itself, so the row proves less:\n${out}")
     endif()
+    message("${way}: each plugin reads its own file and collection, and the program the exported ones")
   endforeach()
-  must(readelf -rW "${bin}/app")
-  if(NOT out MATCHES "R_[A-Z0-9_]*COPY[^\n]*shared_bin")
-    message(FATAL_ERROR "the program does not copy shared_bin into itself, so the row proves less:\n${out}")
-  endif()
 
 elseif(ROW STREQUAL "firmware")
   # A Cortex-M firmware with the most common bare-metal toolchain: no
