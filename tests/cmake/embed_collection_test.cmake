@@ -799,6 +799,16 @@ executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
     message("Meson: not on this machine, so its table is not compared")
   endif()
 
+  # Two files of one name, as Meson and Make may list them, are refused.
+  list(GET names 0 first)
+  run(${env} sh "${script}" all --name tree --base "${src}/tree" --out "${WORK}/twice" --use-asm 1 --use-embed 1
+      -- "${src}/tree/${first}" "${src}/tree/./${first}")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "two files named '${first}' were taken")
+  endif()
+  expect_in("would both be named '${first}'")
+  message("two files of one name: refused, as they are with CMake")
+
 elseif(ROW STREQUAL "starts")
   # The first bytes of each file of a batch decide whether #embed may read
   # it (clang takes a file that starts like a byte order mark for text it
