@@ -14,6 +14,8 @@
 #   agree     a random tree built by CMake, Make and Meson: the same table,
 #             entry by entry, in any locale
 #   starts    the first bytes of each file of a batch, short files among them
+#   interrupted  a table's and a unit's step killed while they write, then
+#             the build again
 #   names     the names the options give, read from the list a configure writes
 #   refusals  each call refused at configure time, with its message
 cmake_minimum_required(VERSION 3.25)
@@ -858,6 +860,81 @@ elseif(ROW STREQUAL "starts")
     endif()
   endforeach()
   message("each file of a batch, short ones among them, is taken for what it starts with")
+
+elseif(ROW STREQUAL "interrupted")
+  # A build killed while a step writes leaves nothing that the next build
+  # takes for done: an awk on PATH that writes part of the table's or a
+  # unit's text and then kills the whole build, as a power cut or a kill -9
+  # would, with no time to clean up; then a build without it, which must
+  # give every file's new bytes.
+  find_program(real_awk awk NO_CACHE)
+  find_program(setsid setsid NO_CACHE)
+  if(NOT real_awk OR NOT setsid)
+    skip("this row needs awk and setsid")
+    return()
+  endif()
+  file(MAKE_DIRECTORY "${src}/web/css" "${WORK}/shim")
+  foreach(name index.html css/site.css a.txt)
+    random_file("${src}/web/${name}" 3000)
+  endforeach()
+  file(WRITE "${src}/${main}" [=[
+#include <stdio.h>
+#include "web.h"
+int main(void) {
+    size_t i, j;
+    for (i = 0; i < web_count; ++i) {
+        printf("%s|", web_entries[i].name);
+        for (j = 0; j < web_entries[i].size; ++j) printf("%02x", web_entries[i].data[j]);
+        printf("\n");
+    }
+    return 0;
+}
+]=])
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_interrupted LANGUAGES ${lang})
+${imported}
+add_executable(app ${main})
+hexarray_embed_collection(app web DIRECTORY web)
+")
+  function(expect_bytes why)
+    execute_process(COMMAND "${bin}/app" RESULT_VARIABLE rc OUTPUT_VARIABLE printed)
+    foreach(name index.html css/site.css a.txt)
+      file(READ "${src}/web/${name}" bytes HEX)
+      string(FIND "${printed}" "${name}|${bytes}\n" at)
+      if(NOT rc EQUAL 0 OR at EQUAL -1)
+        message(FATAL_ERROR "${why}: entry ${name} does not hold the file's bytes (${rc})")
+      endif()
+    endforeach()
+  endfunction()
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}")
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  expect_bytes("the first build")
+  # The table's awk program holds HEXARRAY_ASM_ENTRIES, the one that fills
+  # a unit's templates HEXARRAY_SECTION_SET.
+  foreach(step IN ITEMS "table|HEXARRAY_ASM_ENTRIES" "unit|HEXARRAY_SECTION_SET")
+    string(REPLACE "|" ";" step "${step}")
+    list(GET step 0 what)
+    list(GET step 1 mark)
+    file(WRITE "${WORK}/shim/awk" "#!/bin/sh
+case \"\$*\" in
+  *${mark}*) '${real_awk}' \"\$@\" | head -c 300; kill -KILL 0; exit 1 ;;
+esac
+exec '${real_awk}' \"\$@\"
+")
+    file(CHMOD "${WORK}/shim/awk" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                               WORLD_READ WORLD_EXECUTE)
+    foreach(name index.html css/site.css a.txt)
+      random_file("${src}/web/${name}" 3001)
+    endforeach()
+    # In a session of its own, so that the kill takes the build and not this test.
+    run("${setsid}" -w "${CMAKE_COMMAND}" -E env "PATH=${WORK}/shim:$ENV{PATH}" "${CMAKE_COMMAND}" --build "${bin}")
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "the build was killed in the ${what} step, and succeeded:\n${out}")
+    endif()
+    must("${CMAKE_COMMAND}" --build "${bin}")
+    expect_bytes("the build after the one killed in the ${what} step")
+    message("the build after the one killed in the ${what} step holds every file's new bytes")
+  endforeach()
 
 elseif(ROW STREQUAL "names")
   # What each option makes of the names, as the configure lists them; the
