@@ -56,8 +56,13 @@ check_web index.html css/site.css
 printf 'added\n' > "$work/web/added.txt"
 mkdir "$work/web/a folder"
 printf 'a blank and a quote\n' > "$work/web/a folder/it's (1).txt"
+printf 'a # and a $\n' > "$work/web/a folder/#2 \$x.txt"
 build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
-check_web index.html css/site.css added.txt "a folder/it's (1).txt"
+check_web index.html css/site.css added.txt "a folder/it's (1).txt" "a folder/#2 \$x.txt"
+# The dependency file names those files too: a change to one makes the collection again.
+printf 'changed\n' > "$work/web/a folder/#2 \$x.txt"
+build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
+check_web "a folder/#2 \$x.txt"
 rm -r "$work/web/added.txt" "$work/web/a folder"
 build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
 if "$work/embed_example" added.txt > /dev/null; then echo "a removed file is still in the collection" >&2; exit 1; fi

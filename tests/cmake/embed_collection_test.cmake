@@ -668,7 +668,7 @@ elseif(ROW STREQUAL "agree")
   # Meson (where this machine has it), Make and Meson in a locale that sorts
   # otherwise where one is installed: each build's table, entry by entry,
   # against the files and the lookup's order as list(SORT) works it out.
-  set(parts a b A Z 0 9 . - _ " " é)
+  set(parts a b A Z 0 9 . - _ " " é "#" "$")
   string(ASCII 233 latin1_e)
   list(APPEND parts "${latin1_e}" ab a.b index.html .gz)
   list(LENGTH parts n_parts)
