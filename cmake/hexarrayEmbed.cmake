@@ -256,6 +256,13 @@ endfunction()
 macro(_hexarray_unit_kind me target prefix)
   _hexarray_check_path("${me}" "the build directory " "${CMAKE_BINARY_DIR}")
   _hexarray_check_path("${me}" "the build directory " "${CMAKE_CURRENT_BINARY_DIR}")
+  # The projects CMake writes for a compile check, as for hexarray's probe,
+  # and the Makefile generators' own scripts name files of the build
+  # directory as they are, where ${ starts a variable.
+  if(CMAKE_CURRENT_BINARY_DIR MATCHES "[$][{]")
+    message(FATAL_ERROR "${me}: the build directory '${CMAKE_CURRENT_BINARY_DIR}' holds a '\${', which CMake's "
+                        "compile checks and its Makefile generators read as a variable; build in another directory")
+  endif()
   get_property(_hexarray_languages GLOBAL PROPERTY ENABLED_LANGUAGES)
   if("C" IN_LIST _hexarray_languages)
     set(${prefix}_lang C)

@@ -662,6 +662,21 @@ ${call}
     endforeach()
   endforeach()
   message("each of ${n} characters and $( refused in a file's name and a folder's, four ways")
+  # A ${ in the build directory is refused too, before the compile probe.
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_refused LANGUAGES C)
+${imported}
+add_executable(app main.c)
+file(WRITE \"\${CMAKE_CURRENT_SOURCE_DIR}/ok.bin\" ok)
+hexarray_embed_data(app ok.bin)
+")
+  set(odd_bin "${WORK}/refused/b\${X}d")
+  run("${CMAKE_COMMAND}" -S "${src}" -B "${odd_bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "a build directory with \${ in its name was taken")
+  endif()
+  expect_in("the build directory '${odd_bin}' holds a '\${'")
+  message("a build directory with \${ in its name is refused")
 
 elseif(ROW STREQUAL "agree")
   # A random tree of names that start one another, through CMake, Make and
