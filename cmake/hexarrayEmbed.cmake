@@ -19,17 +19,23 @@ else()
   unset(hexarray_shared)
 endif()
 
+# Refuses, named after the calling function `me`, a directory of generated
+# files whose path holds what CMake allows in no generated file's path.
+function(_hexarray_check_generated_dir me dir)
+  string(REGEX MATCH "[#<>]" refused "${dir}")
+  if(refused)
+    message(FATAL_ERROR "${me}: the build directory '${dir}' holds a '${refused}', "
+                        "which CMake allows in no generated file's path")
+  endif()
+endfunction()
+
 # The directory of one input's build products, made once per directory
 # however many targets there embed it: <binary dir>/hexarray_embed/<key>/.
 function(_hexarray_input_dir caller input out_dir)
   string(MD5 key "${input}")
   string(SUBSTRING "${key}" 0 16 key)
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_embed/${key}")
-  string(REGEX MATCH "[#<>]" refused "${dir}")
-  if(refused)
-    message(FATAL_ERROR "${caller}: the build directory '${dir}' holds a '${refused}', "
-                        "which CMake allows in no generated file's path")
-  endif()
+  _hexarray_check_generated_dir("${caller}" "${dir}")
   set(${out_dir} "${dir}" PARENT_SCOPE)
 endfunction()
 
@@ -580,11 +586,7 @@ function(hexarray_embed_collection target name)
     set(export 1)
   endif()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_collection/${target}/${name}")
-  string(REGEX MATCH "[#<>]" refused "${dir}")
-  if(refused)
-    message(FATAL_ERROR "${me}: the build directory '${dir}' holds a '${refused}', "
-                        "which CMake allows in no generated file's path")
-  endif()
+  _hexarray_check_generated_dir("${me}" "${dir}")
   _hexarray_check_path("${me}" "the build directory " "${dir}")
   file(MAKE_DIRECTORY "${dir}")
   get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)

@@ -662,6 +662,27 @@ ${call}
     endforeach()
   endforeach()
   message("each of ${n} characters and $( refused in a file's name and a folder's, four ways")
+  # A ; in a file's name under DIRECTORY, which no CMake argument can hold
+  # whole, is refused by the listing.
+  file(REMOVE_RECURSE "${WORK}/refused")
+  execute_process(COMMAND mkdir -p "${src}/u/d;d" RESULT_VARIABLE rc)
+  execute_process(COMMAND sh -c "echo y > \"\$1\"" sh "${src}/u/d;d/y;y.bin" RESULT_VARIABLE written)
+  if(NOT rc EQUAL 0 OR NOT written EQUAL 0)
+    message(FATAL_ERROR "cannot make the file of ';'")
+  endif()
+  file(WRITE "${src}/main.c" "int main(void) { return 0; }\n")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(embed_refused LANGUAGES C)
+${imported}
+add_executable(app main.c)
+hexarray_embed_collection(app c DIRECTORY u)
+")
+  run("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "a file with a ; in its name under DIRECTORY was taken")
+  endif()
+  expect_in("'${src}/u/d;d/y;y.bin' holds a ';'")
+  message("a ; in a name under DIRECTORY is refused")
   # A ${ in the build directory is refused too, before the compile probe.
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(embed_refused LANGUAGES C)
