@@ -345,13 +345,14 @@ hexarray_embed_data(overread assets/one.bin)
   check_program()
   run("${bin}/overread")
   if(has_embed)
-    # A quote in the path is more than a header name holds, and clang reads
-    # a file that starts FF FE as UTF-16 text.
+    # clang reads a file that starts FF FE as UTF-16 text; a quote in the
+    # file's path is no matter, since #embed reads the copy named by its
+    # bytes.
     unit_paths(paths)
     foreach(entry IN LISTS paths)
-      if(entry MATCHES "^(say__hi__txt|bom_bin)\\." AND NOT entry MATCHES "=asm$")
-        message(FATAL_ERROR "a file #embed cannot name or read took another way than the assembler's: ${paths}")
-      elseif(NOT entry MATCHES "^(say__hi__txt|bom_bin)\\." AND NOT entry MATCHES "=embed$")
+      if(entry MATCHES "^bom_bin\\." AND NOT entry MATCHES "=asm$")
+        message(FATAL_ERROR "a file #embed cannot read took another way than the assembler's: ${paths}")
+      elseif(NOT entry MATCHES "^bom_bin\\." AND NOT entry MATCHES "=embed$")
         message(FATAL_ERROR "under AddressSanitizer every unit that #embed can take must: ${paths}")
       endif()
     endforeach()
