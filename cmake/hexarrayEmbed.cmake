@@ -31,8 +31,21 @@ endfunction()
 
 # The directory of one input's build products, made once per directory
 # however many targets there embed it: <binary dir>/hexarray_embed/<key>/.
+# The key is of the input's path in the build or the source tree, where it
+# is in one, so that the same project built in two places names its files
+# alike, as a reproducible build's debug information needs.
 function(_hexarray_input_dir caller input out_dir)
-  string(MD5 key "${input}")
+  cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${input}" NORMALIZE in_build_tree)
+  cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${input}" NORMALIZE in_source_tree)
+  set(named "${input}")
+  if(in_build_tree)
+    cmake_path(RELATIVE_PATH input BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE named)
+    set(named "build:${named}")
+  elseif(in_source_tree)
+    cmake_path(RELATIVE_PATH input BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE named)
+    set(named "source:${named}")
+  endif()
+  string(MD5 key "${named}")
   string(SUBSTRING "${key}" 0 16 key)
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_embed/${key}")
   _hexarray_check_generated_dir("${caller}" "${dir}")
@@ -181,26 +194,20 @@ option(HEXARRAY_USE_EMBED_DIRECTIVE "hexarray_embed_data(): OFF takes hexarray's
 
 # The compiles of `lang` in `target` go through a distributed compiler
 # (distcc, icecream) when its launcher, or the compiler itself, is one, or
-# ccache hands them to one: those compile on machines that have none of the
-# project's files, where neither the assembler nor #embed finds the file.
-# Sets <out> to the program found, or to nothing.
+# ccache hands them to one, as hexarray-embed-distributed tells for every
+# build system: those may compile on machines that have none of the
+# project's files, where the assembler and #embed fail. Sets <out> to the
+# program found, or to nothing.
 function(_hexarray_distributed lang target out)
-  set(words ${CMAKE_${lang}_COMPILER_LAUNCHER} "${CMAKE_${lang}_COMPILER}")
   get_property(launcher TARGET "${target}" PROPERTY ${lang}_COMPILER_LAUNCHER)
   separate_arguments(arg1 UNIX_COMMAND "${CMAKE_${lang}_COMPILER_ARG1}")
-  separate_arguments(prefix UNIX_COMMAND "$ENV{CCACHE_PREFIX}")
-  list(APPEND words ${launcher} ${arg1} ${prefix})
-  foreach(word IN LISTS words)
-    if(IS_ABSOLUTE "${word}" AND EXISTS "${word}")
-      file(REAL_PATH "${word}" word)
-    endif()
-    cmake_path(GET word FILENAME name)
-    if(name MATCHES "^(distcc|icecc)$")
-      set(${out} "${name}" PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  set(${out} "" PARENT_SCOPE)
+  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
+  list(GET shared 0 header_template)
+  cmake_path(GET header_template PARENT_PATH share)
+  execute_process(COMMAND sh "${share}/hexarray-embed-distributed" ${CMAKE_${lang}_COMPILER_LAUNCHER} ${launcher}
+                          "${CMAKE_${lang}_COMPILER}" ${arg1}
+                  OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 # Whether the compiler of `lang` builds a unit on the assembler's include:
@@ -287,16 +294,8 @@ macro(_hexarray_unit_kind me target prefix)
   set(${prefix}_use_embed 0)
   if(HEXARRAY_EMBED_MODE STREQUAL "AUTO" AND HEXARRAY_USE_EMBED_DIRECTIVE)
     set(${prefix}_use_embed 1)
-    _hexarray_distributed(${${prefix}_lang} "${target}" _hexarray_distributed)
-    if(_hexarray_distributed)
-      get_property(_hexarray_said GLOBAL PROPERTY HEXARRAY_SAID_DISTRIBUTED)
-      if(NOT _hexarray_said)
-        message(STATUS "hexarray: ${${prefix}_lang} compiles go through ${_hexarray_distributed}, which may run them "
-                       "where the files are not; the units take hexarray's text")
-        set_property(GLOBAL PROPERTY HEXARRAY_SAID_DISTRIBUTED TRUE)
-      endif()
-      set(${prefix}_use_embed 0)
-    elseif(${prefix}_gnu)
+    _hexarray_unless_distributed("${target}" ${prefix})
+    if(${prefix}_use_embed AND ${prefix}_gnu)
       _hexarray_compiles_asm(${${prefix}_lang} _hexarray_works)
       if(_hexarray_works)
         set(${prefix}_use_asm 1)
@@ -305,6 +304,47 @@ macro(_hexarray_unit_kind me target prefix)
   elseif(NOT HEXARRAY_EMBED_MODE MATCHES "^(AUTO|TEXT)$")
     message(FATAL_ERROR "${me}: HEXARRAY_EMBED_MODE is '${HEXARRAY_EMBED_MODE}', not AUTO or TEXT")
   endif()
+endmacro()
+
+# Sets <prefix>_use_asm and <prefix>_use_embed to 0 where the compiles of
+# `target` go through a distributed compiler, as they may by now: the
+# functions look when they are called and again at the end of the
+# directory, where a launcher set on the target after the call is seen.
+macro(_hexarray_unless_distributed target prefix)
+  if(${prefix}_use_embed)
+    _hexarray_distributed(${${prefix}_lang} "${target}" _hexarray_distributed)
+    if(_hexarray_distributed)
+      get_property(_hexarray_said GLOBAL PROPERTY HEXARRAY_SAID_DISTRIBUTED)
+      if(NOT _hexarray_said)
+        message(STATUS "hexarray: ${${prefix}_lang} compiles go through ${_hexarray_distributed}, which may run them "
+                       "where the files are not; the units take hexarray's text")
+        set_property(GLOBAL PROPERTY HEXARRAY_SAID_DISTRIBUTED TRUE)
+      endif()
+      set(${prefix}_use_asm 0)
+      set(${prefix}_use_embed 0)
+    endif()
+  endif()
+endmacro()
+
+# Calls `command` at the end of the current directory, with the values the
+# variables named after it have now, which _hexarray_restore() sets again
+# there; each is kept whole, whatever it holds.
+function(_hexarray_defer command)
+  get_property(id GLOBAL PROPERTY HEXARRAY_DEFERRED)
+  math(EXPR id "0${id} + 1")
+  set_property(GLOBAL PROPERTY HEXARRAY_DEFERRED ${id})
+  foreach(variable IN LISTS ARGN)
+    set_property(GLOBAL PROPERTY "HEXARRAY_DEFERRED_${id}_${variable}" "${${variable}}")
+  endforeach()
+  set_property(GLOBAL PROPERTY "HEXARRAY_DEFERRED_${id}" ${ARGN})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL ${command} ${id})")
+endfunction()
+
+macro(_hexarray_restore id)
+  get_property(_hexarray_variables GLOBAL PROPERTY "HEXARRAY_DEFERRED_${id}")
+  foreach(_hexarray_variable IN LISTS _hexarray_variables)
+    get_property(${_hexarray_variable} GLOBAL PROPERTY "HEXARRAY_DEFERRED_${id}_${_hexarray_variable}")
+  endforeach()
 endmacro()
 
 # Runs hexarray-embed-unit, which fills the templates of each file's header
@@ -412,8 +452,6 @@ function(hexarray_embed_data target)
     message(FATAL_ERROR "${me}: SECTION '${arg_SECTION}' may hold only letters, digits and _ . $ , -")
   endif()
 
-  set(use_asm ${unit_use_asm})
-  set(use_embed ${unit_use_embed})
   set(export 0)
   if(arg_EXPORT)
     set(export 1)
@@ -422,7 +460,9 @@ function(hexarray_embed_data target)
   set(unit_dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_embed_data/${target}")
   get_property(taken TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_SYMBOLS)
   get_property(taken_from TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_INPUTS)
-  set(units "")
+  set(symbols "")
+  set(inputs "")
+  set(assets "")
   foreach(file IN LISTS files)
     _hexarray_check_path("${me}" "" "${file}")
     cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE input)
@@ -460,40 +500,55 @@ function(hexarray_embed_data target)
     list(APPEND taken_from "${input}" "${input}")
 
     _hexarray_embed_asset("${me}" "${input}" asset asset_step)
-    cmake_path(RELATIVE_PATH asset BASE_DIRECTORY "${unit_dir}" OUTPUT_VARIABLE HEXARRAY_ASSET)
-    set(depends "${asset}")
     add_dependencies("${target}" "${asset_step}")
-    set(HEXARRAY_INC "")
-    if(NOT use_asm)
-      # The text is named after the file, with only characters that any
-      # header name and CMake's generated files allow.
-      string(REGEX REPLACE "[^A-Za-z0-9_.+-]" "_" text_name "${file_name}")
-      _hexarray_embed_text("${me}" "${input}" "${text_name}.inc" text_dir text text_step)
-      cmake_path(RELATIVE_PATH text BASE_DIRECTORY "${unit_dir}" OUTPUT_VARIABLE HEXARRAY_INC)
-      list(APPEND depends "${text}")
-      add_dependencies("${target}" "${text_step}")
-    endif()
-
-    # A list drops an empty text's name, which - stands for.
-    if(HEXARRAY_INC STREQUAL "")
-      set(HEXARRAY_INC -)
-    endif()
-    list(APPEND units "${symbol}" "${HEXARRAY_ASSET}" "${HEXARRAY_INC}")
-    # The asset header changes with the file's bytes.
-    _hexarray_generated_unit("${target}" "${unit_dir}/${symbol}.${extension}" ${gnu} ${depends})
+    list(APPEND symbols "${symbol}")
+    list(APPEND inputs "${input}")
+    list(APPEND assets "${asset}")
   endforeach()
 
-  # Every file's header and unit, from the templates, by the program that
-  # fills them for every build system.
-  set(fill --use-asm ${use_asm} --use-embed ${use_embed} --export ${export} --align ${align} --extension ${extension})
+  # The units, from the ways they may take, which a launcher set on the
+  # target later in the directory may still change.
+  set(fill --export ${export} --align ${align} --extension ${extension})
   if(DEFINED arg_SECTION)
     list(APPEND fill --section "${arg_SECTION}")
   endif()
-  _hexarray_fill_units("${me}" "${unit_dir}" ${fill} -- ${units})
+  _hexarray_defer(_hexarray_embed_data_units me target unit_dir unit_lang unit_gnu unit_use_asm unit_use_embed
+                  extension fill symbols inputs assets)
 
   set_property(TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_SYMBOLS "${taken}")
   set_property(TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_INPUTS "${taken_from}")
   target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${unit_dir}>")
+endfunction()
+
+# hexarray_embed_data()'s units, at the end of the directory of the call
+# that deferred them: each file's text where a unit may read it, and every
+# file's header and unit, from the templates, by the program that fills them
+# for every build system.
+function(_hexarray_embed_data_units id)
+  _hexarray_restore(${id})
+  _hexarray_unless_distributed("${target}" unit)
+  set(units "")
+  foreach(symbol input asset IN ZIP_LISTS symbols inputs assets)
+    cmake_path(RELATIVE_PATH asset BASE_DIRECTORY "${unit_dir}" OUTPUT_VARIABLE asset_include)
+    set(depends "${asset}")
+    # A list drops an empty text's name, which - stands for.
+    set(text_include -)
+    if(NOT unit_use_asm)
+      # The text is named after the file, with only characters that any
+      # header name and CMake's generated files allow.
+      cmake_path(GET input FILENAME file_name)
+      string(REGEX REPLACE "[^A-Za-z0-9_.+-]" "_" text_name "${file_name}")
+      _hexarray_embed_text("${me}" "${input}" "${text_name}.inc" text_dir text text_step)
+      cmake_path(RELATIVE_PATH text BASE_DIRECTORY "${unit_dir}" OUTPUT_VARIABLE text_include)
+      list(APPEND depends "${text}")
+      add_dependencies("${target}" "${text_step}")
+    endif()
+    list(APPEND units "${symbol}" "${asset_include}" "${text_include}")
+    # The asset header changes with the file's bytes.
+    _hexarray_generated_unit("${target}" "${unit_dir}/${symbol}.${extension}" ${unit_gnu} ${depends})
+  endforeach()
+  _hexarray_fill_units("${me}" "${unit_dir}" --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} ${fill}
+                       -- ${units})
 endfunction()
 
 # The characters no embedded file's path, and no name of a collection, may
@@ -682,6 +737,18 @@ function(hexarray_embed_collection target name)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${share}/hexarray_collection.h.in"
                                                                  "${share}/hexarray_collection.h")
 
+  target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>" "$<BUILD_INTERFACE:${shared_include}>")
+  # The steps, from the ways the units may take, which a launcher set on
+  # the target later in the directory may still change.
+  _hexarray_defer(_hexarray_collection_steps me target name dir options script helpers export arg_DEPENDS
+                  unit_lang unit_extension unit_gnu unit_use_asm unit_use_embed)
+endfunction()
+
+# hexarray_embed_collection()'s steps, at the end of the directory of the
+# call that deferred them.
+function(_hexarray_collection_steps id)
+  _hexarray_restore(${id})
+  _hexarray_unless_distributed("${target}" unit)
   set(tool "")
   set(tool_depends "")
   if(NOT unit_use_asm)
@@ -705,7 +772,6 @@ function(hexarray_embed_collection target name)
     add_dependencies("${step}" "${built_by}")
   endif()
   add_dependencies("${target}" "${step}")
-  target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>" "$<BUILD_INTERFACE:${shared_include}>")
 endfunction()
 
 # hexarray_embed_collection()'s tree listed now: a step for each unit, which
