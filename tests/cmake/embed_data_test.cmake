@@ -1127,71 +1127,267 @@ hexarray_embed_data(app data.bin)
   endforeach()
 
 elseif(ROW STREQUAL "wirings")
-  # Each way a build may hand its compiles to distcc, on its own, sends the
-  # units to the text, which a helper without the project's files can still
-  # compile; ccache on its own does not.
+  # Each way a build may hand its compiles to distcc, on its own, through a
+  # helper that holds an older checkout and build at the project's paths,
+  # with other bytes in every file: a wiring that hexarray sees sends the
+  # units to the text, which the helper compiles; one that it misses leaves
+  # them on the assembler's way, where the helper finds no copy of these
+  # bytes and fails, and distcc compiles here again, or the build fails.
+  # Never may a build end well with the helper's bytes.
   find_program(distcc distcc NO_CACHE)
+  find_program(distccd distccd NO_CACHE)
+  find_program(unshare unshare NO_CACHE)
   find_program(ccache ccache NO_CACHE)
   get_filename_component(compiler_name "${COMPILER}" NAME)
-  if(NOT distcc OR NOT ccache OR NOT gnu OR NOT lang STREQUAL "C")
-    skip("this row needs distcc, ccache and a C compiler of gcc's or clang's")
+  if(NOT distcc OR NOT distccd OR NOT unshare OR NOT ccache OR NOT gnu OR NOT elf OR NOT lang STREQUAL "C")
+    skip("this row needs distcc, distccd, unshare, ccache and a C compiler of gcc's or clang's for ELF")
     return()
   endif()
-  file(MAKE_DIRECTORY "${src}")
-  file(WRITE "${src}/data.bin" "data")
-  file(WRITE "${src}/main.c" "int main(void) { return 0; }\n")
+  file(MAKE_DIRECTORY "${src}/web/css")
+  file(WRITE "${src}/main.c" "#include <stdio.h>
+#include \"data_txt.h\"
+#include \"web.h\"
+int main(void) {
+    size_t i;
+    fwrite(data_txt, 1, data_txt_size, stdout);
+    for (i = 0; i < web_count; ++i) {
+        printf(\"|%s=\", web_entries[i].name);
+        fwrite(web_entries[i].data, 1, web_entries[i].size, stdout);
+    }
+    return 0;
+}
+")
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(embed_wirings LANGUAGES C)
 ${imported}
 add_executable(app main.c)
-if(DEFINED LAUNCHER_PROPERTY)
-  set_target_properties(app PROPERTIES C_COMPILER_LAUNCHER \"\${LAUNCHER_PROPERTY}\")
+if(DEFINED LAUNCHER_BEFORE)
+  set_target_properties(app PROPERTIES C_COMPILER_LAUNCHER \"\${LAUNCHER_BEFORE}\")
 endif()
-hexarray_embed_data(app data.bin)
+hexarray_embed_data(app data.txt)
+hexarray_embed_collection(app web DIRECTORY web)
+if(DEFINED LAUNCHER_AFTER)
+  set_target_properties(app PROPERTIES C_COMPILER_LAUNCHER \"\${LAUNCHER_AFTER}\")
+endif()
 ")
-  set(said "C compiles go through distcc")
-  # "<what>|<environment>|<cache settings>|<distcc seen: yes or no>", with ,
-  # between the words of one part.
-  set(wirings "ccache alone||-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no"
-              "the launcher||-DCMAKE_C_COMPILER_LAUNCHER=${distcc}|yes"
-              "the target's launcher property||-DLAUNCHER_PROPERTY=${distcc}|yes"
-              "the compiler's first argument|CC=${ccache} ${distcc} ${COMPILER}||yes"
-              "ccache's prefix in the environment|CCACHE_PREFIX=distcc|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|yes")
-  # Debian's masquerade directory: the compiler's own name, a link to distcc.
+  # The files, in the table's order, of the same length or not.
+  set(files data.txt web/a.txt web/css/b.css web/index.html)
+  function(write_files version)
+    set(want "")
+    foreach(file IN LISTS files)
+      # Of the helper's files, some are as long as these, which only their
+      # names tell apart, and some longer.
+      if(version STREQUAL "old" AND file MATCHES "^(data.txt|web/css/b.css)$")
+        set(text "old bytes of ${file}")
+      elseif(version STREQUAL "old")
+        set(text "old bytes of ${file}, which the helper holds")
+      else()
+        set(text "new bytes of ${file}")
+      endif()
+      file(WRITE "${src}/${file}" "${text}")
+      if(file MATCHES "^web/(.*)")
+        string(APPEND want "|${CMAKE_MATCH_1}=")
+      endif()
+      string(APPEND want "${text}")
+    endforeach()
+    set(want "${want}" PARENT_SCOPE)
+  endfunction()
+
+  # The older checkout and its build, made here, then kept for the helper.
+  write_files(old)
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  string(MD5 port "${COMPILER}")
+  string(SUBSTRING "${port}" 0 3 port)
+  math(EXPR port "0x${port} % 2000 + 38320")
+  # Outside the work directory, which the helper sees its own of, and open
+  # to it, since as root it runs as nobody.
+  execute_process(COMMAND mktemp -d /tmp/hexarray-distccd.XXXXXX OUTPUT_VARIABLE helper_dir
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(COPY "${src}" "${bin}" DESTINATION "${helper_dir}/stash")
+  set(log "${helper_dir}/distccd.log")
+  file(WRITE "${log}" "")
+  file(CHMOD "${helper_dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+             WORLD_READ WORLD_EXECUTE)
+  file(CHMOD "${log}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE WORLD_READ WORLD_WRITE)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(as "")
+  set(namespace "")
+  if(uid STREQUAL "0")
+    set(as "--user nobody")
+  else()
+    set(namespace "--map-root-user")
+  endif()
+  file(WRITE "${helper_dir}/distccd.sh" "#!/bin/sh
+mount -t tmpfs other '${WORK}' || exit 1
+cp -a '${helper_dir}/stash/.' '${WORK}/' || exit 1
+# A row that fails before it stops the helper leaves none for long.
+exec timeout 900 '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${port} --allow 127.0.0.1 \\
+  --enable-tcp-insecure --log-file '${log}' --log-level info --jobs 4 ${as}
+")
+  execute_process(COMMAND sh -c "setsid '${unshare}' --mount ${namespace} sh '${helper_dir}/distccd.sh' > /dev/null 2>&1 & echo $!"
+                  OUTPUT_VARIABLE helper OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(ready FALSE)
+  foreach(try RANGE 50)
+    execute_process(COMMAND bash -c "exec 3<>/dev/tcp/127.0.0.1/${port}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(rc EQUAL 0)
+      set(ready TRUE)
+      break()
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.2)
+  endforeach()
+  if(NOT ready)
+    execute_process(COMMAND kill -TERM -- -${helper} ERROR_QUIET)
+    file(REMOVE_RECURSE "${helper_dir}")
+    skip("this row needs a distccd helper in a mount namespace of its own, which did not start here")
+    return()
+  endif()
+  write_files(new)
+
+  # ccache's own setting, for the wiring that names distcc there alone.
+  file(WRITE "${WORK}/ccache.conf" "prefix_command = distcc\n")
+  # "<what>|<configure's environment>|<the build's environment>|<settings>|<distcc seen>|<the build ends>",
+  # with , between the words of one part.
+  set(wirings
+    "ccache alone|||-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no|well"
+    "the launcher|||-DCMAKE_C_COMPILER_LAUNCHER=${distcc}|yes|well"
+    "the target's launcher property|||-DLAUNCHER_BEFORE=${distcc}|yes|well"
+    "the target's launcher property, set after the call|||-DLAUNCHER_AFTER=${distcc}|yes|well"
+    "the compiler's first argument|CC=${ccache} ${distcc} ${COMPILER}|||yes|well"
+    "ccache's prefix in the environment|CCACHE_PREFIX=distcc|CCACHE_PREFIX=distcc|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|yes|well"
+    "ccache's prefix in its configuration file|CCACHE_CONFIGPATH=${WORK}/ccache.conf|CCACHE_CONFIGPATH=${WORK}/ccache.conf|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|yes|well"
+    "ccache's prefix in the build's environment alone||CCACHE_PREFIX=distcc,DISTCC_FALLBACK=1|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no|well"
+    "the same, where distcc compiles nothing here||CCACHE_PREFIX=distcc|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no|failing")
+  # Debian's masquerade directory: the compiler's own name, a link to distcc,
+  # given as the compiler or first on PATH.
   if(EXISTS "/usr/lib/distcc/${compiler_name}")
-    list(APPEND wirings "a masquerade link||-DCMAKE_C_COMPILER=/usr/lib/distcc/${compiler_name}|yes")
+    list(APPEND wirings
+      "a masquerade link|||-DCMAKE_C_COMPILER=/usr/lib/distcc/${compiler_name}|yes|well"
+      "the masquerade directory first on PATH|PATH=/usr/lib/distcc:$ENV{PATH},CC=${compiler_name}|||yes|well")
   else()
     message("a masquerade link: /usr/lib/distcc/${compiler_name} is not on this machine, so not tried")
   endif()
+  set(said "C compiles go through distcc")
+  set(unit_dirs "hexarray_")
+  set(failed "")
+  set(ENV{DISTCC_HOSTS} "127.0.0.1:${port}/4")
+  # Here distcc compiles nothing the helper did not try first.
+  set(ENV{DISTCC_FALLBACK} 0)
+  set(ENV{DISTCC_DIR} "${WORK}/distcc")
+  file(MAKE_DIRECTORY "${WORK}/distcc")
   foreach(wiring IN LISTS wirings)
     string(REPLACE "|" ";" wiring "${wiring}")
     list(GET wiring 0 what)
-    list(GET wiring 1 environment)
-    list(GET wiring 2 setting)
-    list(GET wiring 3 want)
+    list(GET wiring 1 configure_environment)
+    list(GET wiring 2 build_environment)
+    list(GET wiring 3 setting)
+    list(GET wiring 4 want_seen)
+    list(GET wiring 5 want_end)
+    string(REPLACE "," ";" configure_environment "${configure_environment}")
+    string(REPLACE "," ";" build_environment "${build_environment}")
     file(REMOVE_RECURSE "${bin}")
-    set(env "${CMAKE_COMMAND}" -E env --unset=CCACHE_PREFIX)
-    if(environment)
-      list(APPEND env "${environment}")
-    endif()
-    set(configure "${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}")
-    if(NOT environment MATCHES "^CC=" AND NOT setting MATCHES "CMAKE_C_COMPILER=")
+    set(ENV{CCACHE_DIR} "${WORK}/ccache")
+    file(REMOVE_RECURSE "${WORK}/ccache")
+    set(clean "${CMAKE_COMMAND}" -E env --unset=CCACHE_PREFIX --unset=CCACHE_CONFIGPATH --unset=DISTCC_SKIP_LOCAL_RETRY)
+    set(configure ${clean} ${configure_environment}
+        "${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+    if(NOT configure_environment MATCHES "(^|;)CC=" AND NOT setting MATCHES "CMAKE_C_COMPILER=")
       list(APPEND configure "-DCMAKE_C_COMPILER=${COMPILER}")
     endif()
     if(setting)
       list(APPEND configure "${setting}")
     endif()
-    must(${env} ${configure})
+    run(${configure})
+    if(NOT rc EQUAL 0)
+      set(failed "${what}: the configure failed:\n${out}")
+      break()
+    endif()
     if(out MATCHES "${said}")
-      set(got yes)
+      set(seen yes)
     else()
-      set(got no)
+      set(seen no)
     endif()
-    if(NOT got STREQUAL want)
-      message(FATAL_ERROR "${what}: want distcc seen: ${want}; the configure said:\n${out}")
+    if(NOT seen STREQUAL want_seen)
+      set(failed "${what}: want distcc seen: ${want_seen}; the configure said:\n${out}")
+      break()
     endif()
-    message("${what}: distcc seen: ${want}")
+    file(STRINGS "${log}" ok_before REGEX "COMPILE_OK")
+    file(STRINGS "${log}" failed_before REGEX "COMPILE_ERROR")
+    run(${clean} ${build_environment} "${CMAKE_COMMAND}" --build "${bin}")
+    set(build_rc ${rc})
+    set(build_out "${out}")
+    file(STRINGS "${log}" after REGEX "COMPILE_OK")
+    file(STRINGS "${log}" after_failed REGEX "COMPILE_ERROR")
+    list(LENGTH ok_before n_ok_before)
+    list(LENGTH failed_before n_failed_before)
+    list(LENGTH after n_ok)
+    list(LENGTH after_failed n_failed)
+    math(EXPR n_ok "${n_ok} - ${n_ok_before}")
+    math(EXPR n_failed "${n_failed} - ${n_failed_before}")
+    set(where "${n_ok} units compiled on the helper, ${n_failed} failed there")
+    unit_paths(paths)
+    # The table's own unit holds no file.
+    list(FILTER paths EXCLUDE REGEX "^web\\.c=")
+    string(REGEX MATCHALL "=[a-z]+" ways "${paths}")
+    list(REMOVE_DUPLICATES ways)
+    string(REPLACE "=" "" ways "${ways}")
+    string(REPLACE ";" "+" ways "${ways}")
+    if(build_rc EQUAL 0)
+      run("${bin}/app")
+      if(NOT out STREQUAL want)
+        set(failed "${what}: the build ended well with other bytes than the files':\n${out}\nwant\n${want}")
+        break()
+      endif()
+      set(ended "ended well, the files' bytes")
+    else()
+      set(ended "failed")
+      if(NOT build_out MATCHES "read other than the [0-9]+ bytes hashed")
+        set(failed "${what}: the build failed, and not on a missing copy of the bytes:\n${build_out}")
+        break()
+      endif()
+    endif()
+    if((want_end STREQUAL "well" AND NOT build_rc EQUAL 0) OR (want_end STREQUAL "failing" AND build_rc EQUAL 0))
+      set(failed "${what}: want the build ${want_end}; it ${ended}:\n${build_out}")
+      break()
+    endif()
+    message("${what}: distcc seen: ${seen}; the units took ${ways}; ${where}; the build ${ended}")
   endforeach()
+
+  # ccache in depend mode keeps what distcc made, and a later build here
+  # takes it from the cache: a unit the helper could not build was built
+  # here again, so the cache holds these bytes.
+  if(NOT failed)
+    set(ENV{CCACHE_DIR} "${WORK}/ccache-depend")
+    set(ENV{CCACHE_DEPEND} 1)
+    foreach(step "through distcc|CCACHE_PREFIX=distcc;DISTCC_FALLBACK=1" "here|CCACHE_NODISABLE=1")
+      string(REPLACE "|" ";" step "${step}")
+      list(GET step 0 how)
+      list(SUBLIST step 1 -1 environment)
+      file(REMOVE_RECURSE "${bin}")
+      run("${CMAKE_COMMAND}" -E env --unset=CCACHE_PREFIX "${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}"
+          "-DCMAKE_C_COMPILER=${COMPILER}" "-DCMAKE_C_COMPILER_LAUNCHER=${ccache}")
+      run("${CMAKE_COMMAND}" -E env --unset=CCACHE_PREFIX ${environment} "${CMAKE_COMMAND}" --build "${bin}")
+      if(rc EQUAL 0)
+        run("${bin}/app")
+      endif()
+      if(NOT out STREQUAL want)
+        set(failed "ccache in depend mode, built ${how}: the program holds\n${out}\nwant\n${want}")
+        break()
+      endif()
+    endforeach()
+    execute_process(COMMAND "${ccache}" --show-stats OUTPUT_VARIABLE stats)
+    string(REGEX MATCH "[Hh]its:? +[0-9]+" hits "${stats}")
+    string(REGEX REPLACE " +" " " hits "${hits}")
+    unset(ENV{CCACHE_DEPEND})
+    if(NOT failed)
+      message("ccache in depend mode, through distcc and then here: the files' bytes each time (${hits})")
+    endif()
+  endif()
+  execute_process(COMMAND kill -TERM -- -${helper} ERROR_QUIET)
+  file(REMOVE_RECURSE "${helper_dir}")
+  if(failed)
+    message(FATAL_ERROR "${failed}")
+  endif()
 
 else()
   message(FATAL_ERROR "unknown ROW '${ROW}'")
