@@ -1389,6 +1389,137 @@ exec timeout 900 '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${p
     message(FATAL_ERROR "${failed}")
   endif()
 
+elseif(ROW MATCHES "^(linters|reproducible)$")
+  # A project of files of both kinds, whose own code is clean, built with
+  # the units on each way they take here.
+  file(MAKE_DIRECTORY "${src}/assets" "${src}/web/css")
+  file(WRITE "${src}/assets/greeting.txt" "hello")
+  random_file("${src}/assets/logo.png" 300)
+  file(WRITE "${src}/web/index.html" "<p>hi</p>")
+  file(WRITE "${src}/web/css/site.css" "p { color: red; }")
+  file(WRITE "${src}/web/empty.txt" "")
+  file(WRITE "${src}/main.c" "#include <stdio.h>
+
+#include \"greeting_txt.h\"
+#include \"logo_png.h\"
+#include \"web.h\"
+
+int main(void) {
+    const char index_name[] = \"index.html\";
+    const hexarray_entry *index_entry = web_find(index_name, sizeof index_name - 1);
+    if (index_entry == NULL) {
+        return 1;
+    }
+    (void)printf(\"%u %u %u %u\\\\n\", (unsigned)greeting_txt_size, (unsigned)logo_png_size,
+                 (unsigned)index_entry->size, (unsigned)web_count);
+    return 0;
+}
+")
+  set(project "cmake_minimum_required(VERSION 3.25)
+project(embed_${ROW} LANGUAGES C)
+${imported}
+add_executable(app main.c)
+hexarray_embed_data(app assets/greeting.txt assets/logo.png)
+hexarray_embed_collection(app web DIRECTORY web)
+")
+  file(WRITE "${src}/CMakeLists.txt" "${project}")
+  set(paths "${fastest}|" "text|-DHEXARRAY_EMBED_MODE=TEXT")
+  if(has_embed)
+    list(APPEND paths "embed|-DCMAKE_C_FLAGS=-fsanitize=address|-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address")
+  endif()
+  set(ENV{ASAN_OPTIONS} detect_leaks=0)
+
+  if(ROW STREQUAL "linters")
+    # cppcheck and clang-tidy, as the build's linters, with warnings as
+    # errors: misc-include-cleaner, where clang-tidy has it, sees the user's
+    # code take hexarray_entry from the collection's header, and no unit
+    # trips a check.
+    if(NOT gnu OR NOT lang STREQUAL "C")
+      skip("this row needs a C compiler of gcc's or clang's")
+      return()
+    endif()
+    set(linters "")
+    find_program(cppcheck cppcheck NO_CACHE)
+    if(cppcheck)
+      list(APPEND linters "cppcheck|-DCMAKE_C_CPPCHECK=${cppcheck}\;--enable=warning,style,performance,portability\;--error-exitcode=1\;--quiet")
+    else()
+      message("cppcheck is not on this machine, so not tried")
+    endif()
+    foreach(tidy clang-tidy-14 clang-tidy-19 clang-tidy)
+      find_program(tidy_path ${tidy} NO_CACHE)
+      if(tidy_path)
+        list(APPEND linters "${tidy}|-DCMAKE_C_CLANG_TIDY=${tidy_path}\;--checks=-*,misc-*,clang-analyzer-*,bugprone-*,cert-*,performance-*,portability-*\;--warnings-as-errors=*")
+      endif()
+      unset(tidy_path)
+    endforeach()
+    if(NOT linters)
+      skip("this row needs cppcheck or clang-tidy")
+      return()
+    endif()
+    foreach(linter_row IN LISTS linters)
+      string(REPLACE "|" ";" linter_row "${linter_row}")
+      list(GET linter_row 0 linter)
+      list(GET linter_row 1 setting)
+      foreach(path_row IN LISTS paths)
+        string(REPLACE "|" ";" path_row "${path_row}")
+        list(POP_FRONT path_row path)
+        set(bin "${WORK}/build-${linter}-${path}")
+        run("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+          "-DCMAKE_C_COMPILER=${COMPILER}" "${setting}"
+            ${path_row})
+        if(NOT rc EQUAL 0)
+          message(FATAL_ERROR "${linter}, ${path} way: the configure failed:\n${out}")
+        endif()
+        run("${CMAKE_COMMAND}" --build "${bin}")
+        if(NOT rc EQUAL 0 OR out MATCHES "(error|warning|style|portability|performance): ")
+          message(FATAL_ERROR "${linter}, ${path} way: the build failed or the linter found fault:\n${out}")
+        endif()
+        expect_paths(${path})
+        message("${linter}, ${path} way: no finding")
+      endforeach()
+    endforeach()
+
+  else()
+    # The same project in two places, with every path of the two mapped away
+    # and macros in the debug information, gives the same program; on the
+    # assembler's way and the text. #embed's is taken only under
+    # AddressSanitizer, which keeps each source's own path in the program.
+    if(NOT gnu OR NOT elf)
+      skip("this row needs gcc or clang for ELF")
+      return()
+    endif()
+    foreach(path_row IN LISTS paths)
+      string(REPLACE "|" ";" path_row "${path_row}")
+      list(POP_FRONT path_row path)
+      if(path STREQUAL "embed")
+        continue()
+      endif()
+      set(programs "")
+      foreach(place one two)
+        set(place_src "${WORK}/${place}-${path}/src")
+        set(place_bin "${WORK}/${place}-${path}/build")
+        file(COPY "${src}/" DESTINATION "${place_src}")
+        set(flags "-g3 -ffile-prefix-map=${place_src}=. -ffile-prefix-map=${place_bin}=.")
+        must("${CMAKE_COMMAND}" -S "${place_src}" -B "${place_bin}" -G "${GENERATOR}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+           "-DCMAKE_C_COMPILER=${COMPILER}"
+             "-DCMAKE_C_FLAGS=${flags}" ${path_row})
+        must("${CMAKE_COMMAND}" --build "${place_bin}")
+        list(APPEND programs "${place_bin}/app")
+        set(bin "${place_bin}")
+        expect_paths(${path})
+      endforeach()
+      execute_process(COMMAND cmp ${programs} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+      if(NOT rc EQUAL 0)
+        find_program(readelf readelf NO_CACHE)
+        list(GET programs 0 first)
+        execute_process(COMMAND sh -c "'${readelf}' --debug-dump=macro,info '${first}' | grep -n '/one-' | head -5"
+                        OUTPUT_VARIABLE where)
+        message(FATAL_ERROR "${path} way: the programs built in two places differ: ${out}\n${where}")
+      endif()
+      message("${path} way: the programs built in two places with -g3 are the same")
+    endforeach()
+  endif()
+
 else()
   message(FATAL_ERROR "unknown ROW '${ROW}'")
 endif()
