@@ -1520,6 +1520,74 @@ hexarray_embed_collection(app web DIRECTORY web)
     endforeach()
   endif()
 
+elseif(ROW STREQUAL "distributed")
+  # What hexarray-embed-distributed, which CMake, Meson and Make all ask,
+  # says of a compile's words: distcc or icecc where they, a link to one,
+  # or ccache's prefix name one, and nothing else; then Make's and Meson's
+  # examples, whose units go to the text where it says so.
+  find_program(distcc distcc NO_CACHE)
+  find_program(ccache ccache NO_CACHE)
+  if(NOT distcc OR NOT ccache)
+    skip("this row needs distcc and ccache")
+    return()
+  endif()
+  set(script "${SOURCE_DIR}/embed/hexarray-embed-distributed")
+  file(MAKE_DIRECTORY "${WORK}/links" "${WORK}/masquerade")
+  file(CREATE_LINK "${distcc}" "${WORK}/masquerade/cc" SYMBOLIC)
+  file(CREATE_LINK "${WORK}/masquerade/cc" "${WORK}/links/my cc" SYMBOLIC)
+  file(CREATE_LINK "${ccache}" "${WORK}/links/cc" SYMBOLIC)
+  file(WRITE "${WORK}/prefix.conf" "prefix_command = icecc\n")
+  file(WRITE "${WORK}/icecc" "#!/bin/sh\nexec \"$@\"\n")
+  file(CHMOD "${WORK}/icecc" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  # "<what>|<environment>|<words>|<said>", with , between words.
+  set(cases
+    "a compiler alone||${COMPILER}|"
+    "ccache alone||ccache,${COMPILER}|"
+    "distcc as the launcher||distcc,${COMPILER}|distcc"
+    "distcc by its path||${distcc},${COMPILER}|distcc"
+    "a masquerade link||${WORK}/masquerade/cc|distcc"
+    "a link to the link, with a blank in its name||${WORK}/links/my cc|distcc"
+    "the masquerade folder first on PATH|PATH=${WORK}/masquerade:$ENV{PATH}|cc|distcc"
+    "ccache's prefix in the environment|CCACHE_PREFIX=distcc|ccache,${COMPILER}|distcc"
+    "ccache's prefix in its configuration|CCACHE_CONFIGPATH=${WORK}/prefix.conf,PATH=${WORK}:$ENV{PATH}|ccache,${COMPILER}|icecc"
+    "ccache as the compiler's link, with a prefix|CCACHE_PREFIX=distcc|${WORK}/links/cc|distcc"
+    "a compiler named like none of them||${WORK}/links/my cc.d,distcc-wrapper|"
+    "no word at all|||")
+  foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 what)
+    list(GET case 1 environment)
+    list(GET case 2 words)
+    list(GET case 3 want)
+    string(REPLACE "," ";" environment "${environment}")
+    string(REPLACE "," ";" words "${words}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CCACHE_PREFIX --unset=CCACHE_CONFIGPATH ${environment}
+                            sh "${script}" ${words}
+                    OUTPUT_VARIABLE said OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT said STREQUAL want)
+      message(FATAL_ERROR "${what}: want '${want}', the script said '${said}' (exit status ${rc})")
+    endif()
+    message("${what}: '${said}'")
+  endforeach()
+
+  # Make's example, as a user runs it with distcc's link as CC.
+  find_program(make make NO_CACHE)
+  if(make)
+    file(COPY "${SOURCE_DIR}/examples/make/" DESTINATION "${WORK}/make")
+    foreach(case "${COMPILER}|1" "${WORK}/masquerade/cc|0")
+      string(REPLACE "|" ";" case "${case}")
+      list(GET case 0 cc)
+      list(GET case 1 want)
+      file(REMOVE_RECURSE "${WORK}/make/embed")
+      execute_process(COMMAND "${make}" -s -C "${WORK}/make" --eval "print-fast: ; @echo \$(HEXARRAY_FAST)" print-fast
+                              "CC=${cc}" "HEXARRAY_SHARE=${SOURCE_DIR}/embed" "HEXARRAY=${HEXARRAY}"
+                      OUTPUT_VARIABLE said OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(NOT said STREQUAL want)
+        message(FATAL_ERROR "Make's example with CC=${cc}: want HEXARRAY_FAST ${want}, it has '${said}'")
+      endif()
+      message("Make's example with CC=${cc}: HEXARRAY_FAST ${said}")
+    endforeach()
+  endif()
 else()
   message(FATAL_ERROR "unknown ROW '${ROW}'")
 endif()
