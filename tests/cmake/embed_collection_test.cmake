@@ -847,6 +847,63 @@ executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
   expect_in("would both be named '${first}'")
   message("two files of one name: refused, as they are with CMake")
 
+elseif(ROW STREQUAL "batches")
+  # The asset steps of a collection's units run at once, each writing into
+  # the one folder the copies of its files' bytes and removing those of
+  # bytes that changed: none may lose sight of another's work. Eight
+  # batches of 150 files, three times, with a third of the files changed
+  # between; then each asset header names a copy whose name is the SHA-256
+  # of what it holds, the file's own, and nothing else is left.
+  file(MAKE_DIRECTORY "${src}" "${WORK}/out")
+  set(batches 8)
+  set(per_batch 150)
+  math(EXPR last_batch "${batches} - 1")
+  math(EXPR last_file "${per_batch} - 1")
+  foreach(round RANGE 2)
+    set(commands "")
+    foreach(b RANGE ${last_batch})
+      set(pairs "")
+      foreach(f RANGE ${last_file})
+        math(EXPR changed "(${f} + ${round}) % 3")
+        if(round EQUAL 0 OR changed EQUAL 0)
+          file(WRITE "${src}/b${b}_${f}.txt" "batch ${b}, file ${f}, round ${round}")
+        endif()
+        string(APPEND pairs "${src}/b${b}_${f}.txt\t${WORK}/out/hexarray_c_${b}_${f}.asset.h\n")
+      endforeach()
+      file(WRITE "${WORK}/pairs_${b}" "${pairs}")
+      # Each a little after the one before, so that one lists the folder
+      # while others copy into it.
+      string(APPEND commands "(sleep 0.0${b}; sh '${SOURCE_DIR}/embed/hexarray-embed-asset' --from '${WORK}/pairs_${b}' --if-changed) & ")
+    endforeach()
+    execute_process(COMMAND sh -c "${commands} failed=0; for job in $(jobs -p); do wait $job || failed=1; done; exit $failed"
+                    RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "round ${round}: a batch failed:\n${err}")
+    endif()
+  endforeach()
+  file(GLOB left RELATIVE "${WORK}/out" "${WORK}/out/*" "${WORK}/out/.*")
+  list(LENGTH left n_left)
+  math(EXPR want "${batches} * ${per_batch} * 2")
+  foreach(b RANGE ${last_batch})
+    foreach(f RANGE ${last_file})
+      file(SHA256 "${src}/b${b}_${f}.txt" sum)
+      set(copy "${WORK}/out/hexarray_c_${b}_${f}.asset.${sum}")
+      file(READ "${WORK}/out/hexarray_c_${b}_${f}.asset.h" header)
+      if(NOT EXISTS "${copy}" OR NOT header MATCHES "hexarray_c_${b}_${f}\\.asset\\.${sum}")
+        message(FATAL_ERROR "file ${b}_${f}: no copy named by its SHA-256 ${sum}, or its header names another:\n${header}")
+      endif()
+      file(SHA256 "${copy}" copy_sum)
+      if(NOT copy_sum STREQUAL sum)
+        message(FATAL_ERROR "file ${b}_${f}: the copy named ${sum} holds other bytes (${copy_sum})")
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT n_left EQUAL want)
+    list(FILTER left EXCLUDE REGEX "\\.asset\\.(h|[0-9a-f]+)$")
+    message(FATAL_ERROR "want ${want} files, a header and a copy for each; the folder holds ${n_left}: ${left}")
+  endif()
+  message("${batches} batches at once, three times: each file's header and one copy of its bytes, named by them")
+
 elseif(ROW STREQUAL "starts")
   # The first bytes of each file of a batch decide whether #embed may read
   # it (clang takes a file that starts like a byte order mark for text it
