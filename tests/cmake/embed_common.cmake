@@ -116,6 +116,32 @@ macro(compiler_facts compiler)
   endif()
 endmacro()
 
+# Whether `compiler` compiles and links a small C or C++ program with the
+# flags ARGN: a sanitizer's run-time library, an LTO linker plugin or a
+# cross compiler's C library may be missing where the compiler itself is
+# installed. Sets <out_why> to what the compiler said failed, empty where the
+# program links (to ${WORK}/facts/links).
+function(links_with out_why compiler)
+  get_filename_component(name "${compiler}" NAME)
+  set(x c)
+  if(name MATCHES "\\+\\+")
+    set(x c++)
+  endif()
+  file(MAKE_DIRECTORY "${WORK}/facts")
+  file(WRITE "${WORK}/facts/links.${x}" "#include <stdio.h>\nint main(void) { return fflush(stdout); }\n")
+  execute_process(COMMAND "${compiler}" ${ARGN} "${WORK}/facts/links.${x}" -o "${WORK}/facts/links"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(why "")
+  if(NOT rc EQUAL 0)
+    # The line that names what is missing, rather than the driver's summary.
+    string(REGEX MATCH "[^\n]*(cannot find|No such file|not found|cannot open|error)[^\n]*" why "${output}")
+    if(NOT why)
+      set(why "${name} exited with ${rc}")
+    endif()
+  endif()
+  set(${out_why} "${why}" PARENT_SCOPE)
+endfunction()
+
 # What the preprocessor leaves of the source of entry `i` of the build's
 # compile commands, run with that entry's own command.
 function(preprocess commands i out_text)
