@@ -464,6 +464,14 @@ elseif(ROW STREQUAL "lto")
   else()
     set(lto "-flto=auto -ffat-lto-objects")
   endif()
+  # clang's LTO through GNU ld needs the LLVMgold.so plugin, which some
+  # Debian releases ship in another package than clang's.
+  separate_arguments(lto_flags UNIX_COMMAND "${lto}")
+  links_with(no_lto "${COMPILER}" ${lto_flags})
+  if(no_lto)
+    skip("this row needs ${compiler_name} to link a program with ${lto}: ${no_lto}")
+    return()
+  endif()
   write_build_project()
   set(variants
     "flags|-DCMAKE_${lang}_FLAGS=${lto}|-DCMAKE_EXE_LINKER_FLAGS=${lto}"
