@@ -600,8 +600,18 @@ elseif(ROW STREQUAL "distcc")
   string(MD5 port "${COMPILER}")
   string(SUBSTRING "${port}" 0 3 port)
   math(EXPR port "0x${port} % 2000 + 36320")
-  # Outside the hidden directory, and open to the helper, which may run as nobody.
-  set(log "${WORK}/../distccd-${port}.log")
+  # Outside the hidden directory, and open to the helper, which may run as
+  # nobody: under /tmp, since the build tree may be in a directory that
+  # nobody cannot enter.
+  execute_process(COMMAND mktemp -d /tmp/hexarray-distccd-${port}.XXXXXX OUTPUT_VARIABLE helper_dir
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    skip("this row needs a directory of its own under /tmp for the distccd helper")
+    return()
+  endif()
+  file(CHMOD "${helper_dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+             WORLD_EXECUTE)
+  set(log "${helper_dir}/distccd.log")
   file(WRITE "${log}" "")
   file(CHMOD "${log}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE WORLD_READ WORLD_WRITE)
   # As root the helper runs as nobody; elsewhere in a user namespace.
@@ -612,12 +622,12 @@ elseif(ROW STREQUAL "distcc")
   else()
     set(namespace "--map-root-user")
   endif()
-  file(WRITE "${WORK}/../distccd-${port}.sh" "#!/bin/sh
+  file(WRITE "${helper_dir}/distccd.sh" "#!/bin/sh
 mount -t tmpfs hidden '${WORK}' || exit 1
 exec '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${port} --allow 127.0.0.1 --enable-tcp-insecure \\
   --log-file '${log}' --log-level info --jobs 4 ${as}
 ")
-  execute_process(COMMAND sh -c "setsid '${unshare}' --mount ${namespace} sh '${WORK}/../distccd-${port}.sh' > /dev/null 2>&1 & echo $!"
+  execute_process(COMMAND sh -c "setsid '${unshare}' --mount ${namespace} sh '${helper_dir}/distccd.sh' > /dev/null 2>&1 & echo $!"
                   OUTPUT_VARIABLE helper OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(ready FALSE)
   foreach(try RANGE 50)
@@ -630,6 +640,7 @@ exec '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${port} --allow
   endforeach()
   if(NOT ready)
     execute_process(COMMAND kill -TERM -- -${helper} ERROR_QUIET)
+    file(REMOVE_RECURSE "${helper_dir}")
     skip("this row needs a distccd helper in a mount namespace of its own, which did not start here")
     return()
   endif()
@@ -661,6 +672,10 @@ exec '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${port} --allow
     endforeach()
   endif()
   execute_process(COMMAND kill -TERM -- -${helper} ERROR_QUIET)
+  # A copy in WORK for what follows to read, and nothing of the row left in /tmp.
+  file(COPY_FILE "${log}" "${WORK}/distccd.log")
+  file(REMOVE_RECURSE "${helper_dir}")
+  set(log "${WORK}/distccd.log")
   if(failed)
     message(FATAL_ERROR "${failed}")
   endif()
