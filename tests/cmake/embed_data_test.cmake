@@ -211,6 +211,63 @@ function(asan_missing out)
   set(${out} "${why}" PARENT_SCOPE)
 endfunction()
 
+# Starts a distccd helper on 127.0.0.1:<port> in a mount namespace of its
+# own, where the work directory is empty but for copies of the folders
+# named after the port, as they are now. As root it runs as nobody,
+# elsewhere in a user namespace; its log and script are in a directory of
+# their own under /tmp, since the work directory may be in one that nobody
+# cannot enter. Sets helper (its process group), helper_dir and log, or
+# skips the row where it cannot start.
+macro(start_distcc_helper port)
+  execute_process(COMMAND mktemp -d /tmp/hexarray-distccd-${port}.XXXXXX OUTPUT_VARIABLE helper_dir
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    skip("this row needs a directory of its own under /tmp for the distccd helper")
+    return()
+  endif()
+  file(MAKE_DIRECTORY "${helper_dir}/stash")
+  foreach(folder ${ARGN})
+    file(COPY "${folder}" DESTINATION "${helper_dir}/stash")
+  endforeach()
+  file(CHMOD "${helper_dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+             WORLD_EXECUTE)
+  set(log "${helper_dir}/distccd.log")
+  file(WRITE "${log}" "")
+  file(CHMOD "${log}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE WORLD_READ WORLD_WRITE)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(as "")
+  set(namespace "")
+  if(uid STREQUAL "0")
+    set(as "--user nobody")
+  else()
+    set(namespace "--map-root-user")
+  endif()
+  file(WRITE "${helper_dir}/distccd.sh" "#!/bin/sh
+mount -t tmpfs hidden '${WORK}' || exit 1
+cp -a '${helper_dir}/stash/.' '${WORK}/' || exit 1
+# A row that fails before it stops the helper leaves none for long.
+exec timeout 900 '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${port} --allow 127.0.0.1 \\
+  --enable-tcp-insecure --log-file '${log}' --log-level info --jobs 4 ${as}
+")
+  execute_process(COMMAND sh -c "setsid '${unshare}' --mount ${namespace} sh '${helper_dir}/distccd.sh' > /dev/null 2>&1 & echo $!"
+                  OUTPUT_VARIABLE helper OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(ready FALSE)
+  foreach(try RANGE 50)
+    execute_process(COMMAND bash -c "exec 3<>/dev/tcp/127.0.0.1/${port}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(rc EQUAL 0)
+      set(ready TRUE)
+      break()
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.2)
+  endforeach()
+  if(NOT ready)
+    execute_process(COMMAND kill -TERM -- -${helper} ERROR_QUIET)
+    file(REMOVE_RECURSE "${helper_dir}")
+    skip("this row needs a distccd helper in a mount namespace of its own, which did not start here")
+    return()
+  endif()
+endmacro()
+
 if(DEFINED COMPILER)
   compiler_facts("${COMPILER}")
   # The path a unit takes with this compiler where nothing asks otherwise.
@@ -600,50 +657,7 @@ elseif(ROW STREQUAL "distcc")
   string(MD5 port "${COMPILER}")
   string(SUBSTRING "${port}" 0 3 port)
   math(EXPR port "0x${port} % 2000 + 36320")
-  # Outside the hidden directory, and open to the helper, which may run as
-  # nobody: under /tmp, since the build tree may be in a directory that
-  # nobody cannot enter.
-  execute_process(COMMAND mktemp -d /tmp/hexarray-distccd-${port}.XXXXXX OUTPUT_VARIABLE helper_dir
-                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    skip("this row needs a directory of its own under /tmp for the distccd helper")
-    return()
-  endif()
-  file(CHMOD "${helper_dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
-             WORLD_EXECUTE)
-  set(log "${helper_dir}/distccd.log")
-  file(WRITE "${log}" "")
-  file(CHMOD "${log}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE WORLD_READ WORLD_WRITE)
-  # As root the helper runs as nobody; elsewhere in a user namespace.
-  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(as "")
-  if(uid STREQUAL "0")
-    set(as "--user nobody")
-  else()
-    set(namespace "--map-root-user")
-  endif()
-  file(WRITE "${helper_dir}/distccd.sh" "#!/bin/sh
-mount -t tmpfs hidden '${WORK}' || exit 1
-exec '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${port} --allow 127.0.0.1 --enable-tcp-insecure \\
-  --log-file '${log}' --log-level info --jobs 4 ${as}
-")
-  execute_process(COMMAND sh -c "setsid '${unshare}' --mount ${namespace} sh '${helper_dir}/distccd.sh' > /dev/null 2>&1 & echo $!"
-                  OUTPUT_VARIABLE helper OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(ready FALSE)
-  foreach(try RANGE 50)
-    execute_process(COMMAND bash -c "exec 3<>/dev/tcp/127.0.0.1/${port}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
-    if(rc EQUAL 0)
-      set(ready TRUE)
-      break()
-    endif()
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.2)
-  endforeach()
-  if(NOT ready)
-    execute_process(COMMAND kill -TERM -- -${helper} ERROR_QUIET)
-    file(REMOVE_RECURSE "${helper_dir}")
-    skip("this row needs a distccd helper in a mount namespace of its own, which did not start here")
-    return()
-  endif()
+  start_distcc_helper(${port})
   set(ENV{DISTCC_HOSTS} "127.0.0.1:${port}/4")
   set(ENV{DISTCC_FALLBACK} 0)
   set(ENV{DISTCC_SKIP_LOCAL_RETRY} 1)
@@ -1242,48 +1256,7 @@ endif()
   string(MD5 port "${COMPILER}")
   string(SUBSTRING "${port}" 0 3 port)
   math(EXPR port "0x${port} % 2000 + 38320")
-  # Outside the work directory, which the helper sees its own of, and open
-  # to it, since as root it runs as nobody.
-  execute_process(COMMAND mktemp -d /tmp/hexarray-distccd.XXXXXX OUTPUT_VARIABLE helper_dir
-                  OUTPUT_STRIP_TRAILING_WHITESPACE)
-  file(COPY "${src}" "${bin}" DESTINATION "${helper_dir}/stash")
-  set(log "${helper_dir}/distccd.log")
-  file(WRITE "${log}" "")
-  file(CHMOD "${helper_dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-             WORLD_READ WORLD_EXECUTE)
-  file(CHMOD "${log}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE WORLD_READ WORLD_WRITE)
-  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(as "")
-  set(namespace "")
-  if(uid STREQUAL "0")
-    set(as "--user nobody")
-  else()
-    set(namespace "--map-root-user")
-  endif()
-  file(WRITE "${helper_dir}/distccd.sh" "#!/bin/sh
-mount -t tmpfs other '${WORK}' || exit 1
-cp -a '${helper_dir}/stash/.' '${WORK}/' || exit 1
-# A row that fails before it stops the helper leaves none for long.
-exec timeout 900 '${distccd}' --no-detach --daemon --listen 127.0.0.1 --port ${port} --allow 127.0.0.1 \\
-  --enable-tcp-insecure --log-file '${log}' --log-level info --jobs 4 ${as}
-")
-  execute_process(COMMAND sh -c "setsid '${unshare}' --mount ${namespace} sh '${helper_dir}/distccd.sh' > /dev/null 2>&1 & echo $!"
-                  OUTPUT_VARIABLE helper OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(ready FALSE)
-  foreach(try RANGE 50)
-    execute_process(COMMAND bash -c "exec 3<>/dev/tcp/127.0.0.1/${port}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
-    if(rc EQUAL 0)
-      set(ready TRUE)
-      break()
-    endif()
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.2)
-  endforeach()
-  if(NOT ready)
-    execute_process(COMMAND kill -TERM -- -${helper} ERROR_QUIET)
-    file(REMOVE_RECURSE "${helper_dir}")
-    skip("this row needs a distccd helper in a mount namespace of its own, which did not start here")
-    return()
-  endif()
+  start_distcc_helper(${port} "${src}" "${bin}")
   write_files(new)
 
   # ccache's own setting, for the wiring that names distcc there alone.
