@@ -652,7 +652,7 @@ endfunction()
 
 # hexarray_embed_collection(<target> <name> [DIRECTORY <dir>] [FILES <file>... [BASE <dir>]]
 #                           [PREFIX <prefix>] [INCLUDE <glob>...] [EXCLUDE <glob>...] [HIDDEN] [EXPORT]
-#                           [DEPENDS <target or file>...])
+#                           [DEPENDS <target or file>...] [COMPRESS gzip] [MEDIA_TYPES <ext> <type>...])
 #
 # Embeds a tree of files as one table, declared in <name>.h on <target>'s
 # include path:
@@ -679,7 +679,8 @@ endfunction()
 # hexarray-embed-collection does the listing, filtering, naming, checking,
 # ordering and splitting into units, here as for Meson and Make.
 function(hexarray_embed_collection target name)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "HIDDEN;EXPORT" "DIRECTORY;BASE;PREFIX" "FILES;INCLUDE;EXCLUDE;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "HIDDEN;EXPORT" "DIRECTORY;BASE;PREFIX;COMPRESS"
+                        "FILES;INCLUDE;EXCLUDE;DEPENDS;MEDIA_TYPES")
   set(me "hexarray_embed_collection(${target} ${name})")
   if(NOT TARGET "${target}")
     message(FATAL_ERROR "hexarray_embed_collection: no target named '${target}'")
@@ -725,7 +726,8 @@ function(hexarray_embed_collection target name)
   _hexarray_split("${header_template}" share unused)
   set(script "${share}/hexarray-embed-collection")
   set(helpers "${script}" "${share}/hexarray-embed-asset" "${share}/hexarray-embed-inc" "${header_template}"
-              "${source_template}" "${share}/hexarray_collection.c.in")
+              "${source_template}" "${share}/hexarray_collection.c.in"
+              "${share}/hexarray-media-types")
 
   # The options of hexarray-embed-collection, each path checked here first,
   # where CMake still has it whole.
@@ -796,6 +798,24 @@ function(hexarray_embed_collection target name)
   foreach(glob IN LISTS arg_EXCLUDE)
     list(APPEND options --exclude "${glob}")
   endforeach()
+  # The script checks both, for every build system alike.
+  if(DEFINED arg_COMPRESS)
+    list(APPEND options --compress "${arg_COMPRESS}")
+  endif()
+  list(LENGTH arg_MEDIA_TYPES length)
+  math(EXPR odd "${length} % 2")
+  if(odd)
+    message(FATAL_ERROR "${me}: MEDIA_TYPES takes pairs of an extension and its type, as html text/html")
+  endif()
+  set(at 0)
+  while(at LESS length)
+    list(GET arg_MEDIA_TYPES ${at} extension)
+    math(EXPR at "${at} + 1")
+    list(GET arg_MEDIA_TYPES ${at} type)
+    math(EXPR at "${at} + 1")
+    string(REGEX REPLACE "^[.]" "" extension "${extension}")
+    list(APPEND options --media-type "${extension}=${type}")
+  endwhile()
   if(arg_HIDDEN)
     list(APPEND options --hidden)
   endif()
@@ -809,7 +829,8 @@ function(hexarray_embed_collection target name)
     message(FATAL_ERROR "${me}: ${err}")
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${share}/hexarray_collection.h.in"
-                                                                 "${share}/hexarray_collection.h")
+                                                                 "${share}/hexarray_collection.h"
+                                                                 "${share}/hexarray-media-types")
 
   target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>" "$<BUILD_INTERFACE:${shared_include}>")
   # The steps, from the ways the units may take, which a launcher set on
