@@ -8,11 +8,14 @@
 #include <stddef.h>
 
 typedef struct hexarray_entry {
-    const char *name;          /* the file's path in the collection, such as "css/site.css", then a 0 */
-    size_t name_size;          /* the length of the name, without the 0 */
-    const unsigned char *data; /* the file's bytes, then one 0 that the size does not count */
-    size_t size;               /* the file's length */
-    const char *sha256;        /* its SHA-256 as 64 lower-case hexadecimal digits, for an ETag */
+    const char *name;               /* the file's path in the collection, such as "css/site.css", then a 0 */
+    size_t name_size;               /* the length of the name, without the 0 */
+    const unsigned char *data;      /* the file's bytes, then one 0 that the size does not count */
+    size_t size;                    /* the file's length */
+    const char *sha256;             /* its SHA-256 as 64 lower-case hexadecimal digits, for an ETag */
+    const char *mime;               /* its media type, such as "text/html" */
+    const unsigned char *gzip_data; /* the file gzip'd at build time, or a null pointer where that is not smaller */
+    size_t gzip_size;               /* its length, or 0 */
 } hexarray_entry;
 
 #endif
