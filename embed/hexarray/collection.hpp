@@ -75,17 +75,16 @@ private:
 namespace detail {
 
 // The table and an entry's bytes come from C as a pointer and a length, and
-// turning them into an end or a span is pointer arithmetic that clang's
-// -Wunsafe-buffer-usage cannot see is bounded by the length beside it; this
-// is the one place that does it, and everything else goes through it.
+// turning them into an end or a span is pointer arithmetic (or the span's
+// constructor from both) that clang's -Wunsafe-buffer-usage, and its
+// -in-container part with it, cannot see is bounded by the length beside it;
+// these two functions are the one place that does it, and all else goes
+// through them.
 #if defined(__clang__) && defined(__has_warning)
 #if __has_warning("-Wunsafe-buffer-usage")
 #define HEXARRAY_UNSAFE_BUFFERS 1
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wunsafe-buffer-usage"
-#if __has_warning("-Wunsafe-buffer-usage-in-container")
-#pragma clang diagnostic ignored "-Wunsafe-buffer-usage-in-container"
-#endif
 #endif
 #endif
 
