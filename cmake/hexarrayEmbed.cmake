@@ -727,7 +727,7 @@ function(hexarray_embed_collection target name)
   set(script "${share}/hexarray-embed-collection")
   set(helpers "${script}" "${share}/hexarray-embed-asset" "${share}/hexarray-embed-inc" "${header_template}"
               "${source_template}" "${share}/hexarray_collection.c.in"
-              "${share}/hexarray-media-types")
+              "${share}/hexarray-media-types" "${share}/hexarray/collection.hpp")
 
   # The options of hexarray-embed-collection, each path checked here first,
   # where CMake still has it whole.
@@ -830,7 +830,8 @@ function(hexarray_embed_collection target name)
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${share}/hexarray_collection.h.in"
                                                                  "${share}/hexarray_collection.h"
-                                                                 "${share}/hexarray-media-types")
+                                                                 "${share}/hexarray-media-types"
+                                                                 "${share}/hexarray/collection.hpp")
 
   target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>" "$<BUILD_INTERFACE:${shared_include}>")
   # The steps, from the ways the units may take, which a launcher set on
