@@ -6,7 +6,8 @@
 #             MEDIA_TYPES overrides it), its gzip'd bytes (those gzip -9n
 #             gives, present only where smaller), and <name>_list's run for
 #             nested, empty, missing and prefix-sharing folders, on each way
-#             the units take
+#             the units take; from C++, hexarray/collection.hpp's view
+#             against the C functions
 #   refusals  each option refused at configure time, with its message
 cmake_minimum_required(VERSION 3.18)
 
@@ -99,12 +100,34 @@ static int list(const char *collection, const char *dir, const hexarray_entry *e
     return 0;
 }
 
+#ifdef __cplusplus
+#include <hexarray/collection.hpp>
+
+/* The C++ view finds and lists what the C functions do, and its bytes are
+   the entry's. */
+static int view(const char *dir) {
+    const hexarray::collection site(site_entries, site_count);
+    size_t n = 0;
+    const hexarray_entry *run = site_list(dir, strlen(dir), &n);
+    const hexarray::collection listed = site.list(dir);
+    if (listed.size() != n || (n > 0 && listed.begin() != run)) return 9;
+    for (const hexarray_entry &e : site) {
+        if (site.find(hexarray::name(e)) != site_find(e.name, e.name_size)) return 9;
+        if (hexarray::bytes(e).data() != e.data || hexarray::bytes(e).size() != e.size) return 9;
+        if (hexarray::gzip_bytes(e).size() != e.gzip_size || hexarray::mime(e) != e.mime) return 9;
+    }
+    return site.find(dir) == site_find(dir, strlen(dir)) ? 0 : 9;
+}
+#else
+static int view(const char *dir) { return dir == NULL; }
+#endif
+
 int main(int argc, char **argv) {
     int i, failed = dump("site", site_entries, site_count) + dump("plain", plain_entries, plain_count) +
                     dump("none", none_entries, none_count);
     for (i = 1; i < argc; ++i)
         failed += list("site", argv[i], site_entries, site_count, site_list) +
-                  list("none", argv[i], none_entries, none_count, none_list);
+                  list("none", argv[i], none_entries, none_count, none_list) + view(argv[i]);
     return failed;
 }
 ]=])
@@ -119,6 +142,7 @@ if(ROW STREQUAL "fields")
   file(WRITE "${src}/${main}" "${program}")
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18)
 project(embed_web LANGUAGES ${lang})
+set(CMAKE_CXX_STANDARD 17)
 ${imported}
 add_executable(app ${main})
 hexarray_embed_collection(app site DIRECTORY site COMPRESS gzip MEDIA_TYPES md text/x-markdown .B application/x-b)
@@ -149,7 +173,7 @@ hexarray_embed_collection(app none DIRECTORY site INCLUDE *.nothing)
                     OUTPUT_VARIABLE printed ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "${way}: the program failed (${rc}: 6 gzip_data and gzip_size disagree or no mime, "
-                          "7 a run's pointer and count disagree, 8 a run outside the table):\n${printed}${err}")
+                          "7 a run's pointer and count disagree, 8 a run outside the table, 9 the C++ view disagrees):\n${printed}${err}")
     endif()
     set(index 0)
     set(gzipped 0)
