@@ -692,7 +692,11 @@ file(WRITE \"\${CMAKE_CURRENT_SOURCE_DIR}/ok.bin\" ok)
 hexarray_embed_data(app ok.bin)
 ")
   set(odd_bin "${WORK}/refused/b\${X}d")
-  run("${CMAKE_COMMAND}" -S "${src}" -B "${odd_bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
+  # CMake 3.18's own check of the compiler fails in such a directory, whose
+  # path it writes into the check's CMakeLists.txt as it stands, before the
+  # project runs: the compiler is said to work, so that the call is reached.
+  run("${CMAKE_COMMAND}" -S "${src}" -B "${odd_bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}"
+      -DCMAKE_C_COMPILER_WORKS=ON)
   if(rc EQUAL 0)
     message(FATAL_ERROR "a build directory with \${ in its name was taken")
   endif()

@@ -1274,12 +1274,20 @@ endif()
     "ccache alone|||-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no|well"
     "the launcher|||-DCMAKE_C_COMPILER_LAUNCHER=${distcc}|yes|well"
     "the target's launcher property|||-DLAUNCHER_BEFORE=${distcc}|yes|well"
-    "the target's launcher property, set after the call|||-DLAUNCHER_AFTER=${distcc}|yes|well"
     "the compiler's first argument|CC=${ccache} ${distcc} ${COMPILER}|||yes|well"
     "ccache's prefix in the environment|CCACHE_PREFIX=distcc|CCACHE_PREFIX=distcc|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|yes|well"
     "ccache's prefix in its configuration file|CCACHE_CONFIGPATH=${WORK}/ccache.conf|CCACHE_CONFIGPATH=${WORK}/ccache.conf|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|yes|well"
     "ccache's prefix in the build's environment alone||CCACHE_PREFIX=distcc,DISTCC_FALLBACK=1|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no|well"
     "the same, where distcc compiles nothing here||CCACHE_PREFIX=distcc|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no|failing")
+  # hexarray looks at the launcher again at the end of the directory, by a
+  # call that CMake defers from 3.19 on; before it, it sees the launcher as
+  # it is at the call.
+  if(CMAKE_VERSION VERSION_LESS 3.19)
+    message("the target's launcher property, set after the call: left out, since CMake ${CMAKE_VERSION} "
+            "defers no call (cmake_language(DEFER) is CMake 3.19's)")
+  else()
+    list(INSERT wirings 3 "the target's launcher property, set after the call|||-DLAUNCHER_AFTER=${distcc}|yes|well")
+  endif()
   # Debian's masquerade directory: the compiler's own name, a link to distcc,
   # given as the compiler or first on PATH.
   if(EXISTS "/usr/lib/distcc/${compiler_name}")

@@ -323,10 +323,18 @@ hexarray_embed(app data.bin)" "data.bin.inc")
     must_configure("-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
   else()
     # The target's toolchain and C++ compiler as a user may export them, for
-    # every build: neither may reach the build machine's tool.
-    set(ENV{CMAKE_TOOLCHAIN_FILE} "${WORK}/toolchain.cmake")
+    # every build: neither may reach the build machine's tool. CMake reads
+    # the toolchain from the environment from 3.21 on; before it, it is
+    # given on the command line, and the C++ compiler alone is exported.
     set(ENV{CXX} "${WORK}/no-such-c++")
-    must_configure()
+    if(CMAKE_VERSION VERSION_LESS 3.21)
+      message("CMake ${CMAKE_VERSION} reads no CMAKE_TOOLCHAIN_FILE from the environment (CMake 3.21 does): "
+              "the toolchain is given with -D, and only CXX is exported")
+      must_configure("-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake")
+    else()
+      set(ENV{CMAKE_TOOLCHAIN_FILE} "${WORK}/toolchain.cmake")
+      must_configure()
+    endif()
   endif()
   file(STRINGS "${bin}/CMakeCache.txt" cxx REGEX "^CMAKE_CXX_COMPILER")
   if(cxx)
