@@ -1281,13 +1281,15 @@ endif()
     "the same, where distcc compiles nothing here||CCACHE_PREFIX=distcc|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no|failing")
   # hexarray looks at the launcher again at the end of the directory, by a
   # call that CMake defers from 3.19 on; before it, it sees the launcher as
-  # it is at the call.
+  # it is at the call, so the units keep the assembler's way, which the
+  # helper cannot build, and distcc here has no fallback: the build fails.
+  set(after "the target's launcher property, set after the call|||-DLAUNCHER_AFTER=${distcc}|yes|well")
   if(CMAKE_VERSION VERSION_LESS 3.19)
-    message("the target's launcher property, set after the call: left out, since CMake ${CMAKE_VERSION} "
-            "defers no call (cmake_language(DEFER) is CMake 3.19's)")
-  else()
-    list(INSERT wirings 3 "the target's launcher property, set after the call|||-DLAUNCHER_AFTER=${distcc}|yes|well")
+    message("the target's launcher property, set after the call: CMake ${CMAKE_VERSION} defers no call "
+            "(cmake_language(DEFER) is CMake 3.19's), so distcc goes unseen and the build must fail")
+    string(REPLACE "|yes|well" "|no|failing" after "${after}")
   endif()
+  list(INSERT wirings 3 "${after}")
   # Debian's masquerade directory: the compiler's own name, a link to distcc,
   # given as the compiler or first on PATH.
   if(EXISTS "/usr/lib/distcc/${compiler_name}")
