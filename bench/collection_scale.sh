@@ -63,7 +63,7 @@ for case in "${cases[@]}"; do
     head -c "$size" /dev/urandom > "$dir/f$i.bin"
   done
   cat > "$src/CMakeLists.txt" << EOF
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18...4.2)
 project(collection_scale LANGUAGES C)
 add_executable(hexarray::hexarray IMPORTED)
 set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION "$hexarray")

@@ -56,7 +56,7 @@ mkdir -p "$work/src"
 bytes=$(awk -v s="$size" 'BEGIN { printf "%d", s * 1048576 }')
 head -c "$bytes" /dev/urandom > "$work/src/asset.bin"
 cat > "$work/src/CMakeLists.txt" << EOF
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18...4.2)
 project(edit_loop LANGUAGES C)
 add_executable(hexarray::hexarray IMPORTED)
 set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION "$hexarray")

@@ -18,7 +18,7 @@
 #             the build again
 #   names     the names the options give, read from the list a configure writes
 #   refusals  each call refused at configure time, with its message
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18...4.2)
 
 include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
 # The units that hold the files; the table holds none.
@@ -289,7 +289,7 @@ if(ROW STREQUAL "build")
   if(gnu)
     set(flags "-Wall -Wextra -Werror")
   endif()
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_collection_test LANGUAGES ${lang})
 ${imported}
 add_executable(app ${main})
@@ -400,7 +400,7 @@ int main(void) {
            (products_count == 1 ? 0 : 6);
 }
 ]=])
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_collection_test LANGUAGES ${lang})
 ${imported}
 set(dist \"\${CMAKE_CURRENT_BINARY_DIR}/dist\")
@@ -535,7 +535,7 @@ int main(void) {
     list(listed_entries, listed_count, listed_find);
 ]=] "${body}    return 0;\n}\n")
   file(WRITE "${src}/main.c" "${program}")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_paths LANGUAGES C)
 ${imported}
 add_executable(app main.c)
@@ -648,7 +648,7 @@ ${calls}")
         set(call "hexarray_embed_collection(app c FILES [==[u/d${c}d/y${c}y.bin]==] BASE u)")
         set(want "'u/d${c}d/y${c}y.bin' holds ${what}")
       endif()
-      file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+      file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_refused LANGUAGES C)
 ${imported}
 add_executable(app main.c)
@@ -671,7 +671,7 @@ ${call}
     message(FATAL_ERROR "cannot make the file of ';'")
   endif()
   file(WRITE "${src}/main.c" "int main(void) { return 0; }\n")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_refused LANGUAGES C)
 ${imported}
 add_executable(app main.c)
@@ -684,7 +684,7 @@ hexarray_embed_collection(app c DIRECTORY u)
   expect_in("'${src}/u/d;d/y;y.bin' holds a ';'")
   message("a ; in a name under DIRECTORY is refused")
   # A ${ in the build directory is refused too, before the compile probe.
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_refused LANGUAGES C)
 ${imported}
 add_executable(app main.c)
@@ -692,7 +692,11 @@ file(WRITE \"\${CMAKE_CURRENT_SOURCE_DIR}/ok.bin\" ok)
 hexarray_embed_data(app ok.bin)
 ")
   set(odd_bin "${WORK}/refused/b\${X}d")
-  run("${CMAKE_COMMAND}" -S "${src}" -B "${odd_bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
+  # CMake 3.18's own check of the compiler fails in such a directory, whose
+  # path it writes into the check's CMakeLists.txt as it stands, before the
+  # project runs: the compiler is said to work, so that the call is reached.
+  run("${CMAKE_COMMAND}" -S "${src}" -B "${odd_bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}"
+      -DCMAKE_C_COMPILER_WORKS=ON)
   if(rc EQUAL 0)
     message(FATAL_ERROR "a build directory with \${ in its name was taken")
   endif()
@@ -789,7 +793,7 @@ int main(void) {
     set(env "")
   endif()
 
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_agree LANGUAGES C)
 ${imported}
 add_executable(app main.c)
@@ -960,8 +964,8 @@ elseif(ROW STREQUAL "interrupted")
   # unit's text and then kills the whole build, as a power cut or a kill -9
   # would, with no time to clean up; then a build without it, which must
   # give every file's new bytes.
-  find_program(real_awk awk NO_CACHE)
-  find_program(setsid setsid NO_CACHE)
+  find_program(real_awk awk)
+  find_program(setsid setsid)
   if(NOT real_awk OR NOT setsid)
     skip("this row needs awk and setsid")
     return()
@@ -983,7 +987,7 @@ int main(void) {
     return 0;
 }
 ]=])
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_interrupted LANGUAGES ${lang})
 ${imported}
 add_executable(app ${main})
@@ -1014,8 +1018,7 @@ case \"\$*\" in
 esac
 exec '${real_awk}' \"\$@\"
 ")
-    file(CHMOD "${WORK}/shim/awk" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                               WORLD_READ WORLD_EXECUTE)
+    chmod(755 "${WORK}/shim/awk")
     foreach(name index.html css/site.css a.txt)
       random_file("${src}/web/${name}" 3001)
     endforeach()

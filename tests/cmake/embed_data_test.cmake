@@ -26,7 +26,7 @@
 #   layout    a library of assets and its users, a C and C++ project, unity builds
 #   refusals  each call refused at configure time, with its message
 # A row skips, saying why, where the machine lacks what it needs.
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18...4.2)
 
 include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
 file(MAKE_DIRECTORY "${src}/assets")
@@ -149,7 +149,7 @@ function(write_asset_program)
 #include \"asset_txt.h\"
 int main(void) { return fputs((const char *)asset_txt, stdout) < 0; }
 ")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_data_asset LANGUAGES ${lang})
 ${imported}
 add_executable(app ${main})
@@ -165,7 +165,7 @@ function(write_build_project)
   write_program("${src}/${main}")
   string(REGEX REPLACE "^main" "other" other "${main}")
   file(WRITE "${src}/${other}" "#include \"seventeen_bin.h\"\nint main(void) { return (int)seventeen_bin_size - 17; }\n")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_data_test LANGUAGES ${lang})
 ${imported}
 add_executable(app ${main})
@@ -245,11 +245,10 @@ macro(start_distcc_helper port)
   foreach(folder ${ARGN})
     file(COPY "${folder}" DESTINATION "${helper_dir}/stash")
   endforeach()
-  file(CHMOD "${helper_dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
-             WORLD_EXECUTE)
+  chmod(755 "${helper_dir}")
   set(log "${helper_dir}/distccd.log")
   file(WRITE "${log}" "")
-  file(CHMOD "${log}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE WORLD_READ WORLD_WRITE)
+  chmod(666 "${log}")
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(as "")
   set(namespace "")
@@ -345,9 +344,9 @@ if(ROW MATCHES "^(build|text)$")
     # The array is in its section, as the symbol table says, and no unit
     # leaves its symbols to the dynamic linker.
     if(triplet)
-      find_program(objdump NAMES "${triplet}-objdump" NO_CACHE)
+      find_program(objdump NAMES "${triplet}-objdump")
     else()
-      find_program(objdump NAMES objdump NO_CACHE)
+      find_program(objdump NAMES objdump)
     endif()
     must("${objdump}" -t "${bin}/app")
     if(NOT out MATCHES "\n[0-9a-f]+ [^\n]*\\.hexarray_test[ \t][^\n]* logo\n")
@@ -471,7 +470,7 @@ elseif(ROW STREQUAL "strict")
     set(standards c++98 c++11 c++14 c++17 c++20 c++2b c++23 c++2c c++26)
   endif()
   file(WRITE "${WORK}/facts/empty.${x}" "typedef int unused;\n")
-  set(body "cmake_minimum_required(VERSION 3.25)\nproject(embed_data_strict LANGUAGES ${lang})\n${imported}\n")
+  set(body "cmake_minimum_required(VERSION 3.18...4.2)\nproject(embed_data_strict LANGUAGES ${lang})\n${imported}\n")
   set(known "")
   foreach(standard IN LISTS standards)
     execute_process(COMMAND "${COMPILER}" -std=${standard} -c "${WORK}/facts/empty.${x}" -o "${WORK}/facts/empty.o"
@@ -583,8 +582,8 @@ elseif(ROW STREQUAL "cache")
     skip("this row needs gcc or clang")
     return()
   endif()
-  find_program(ccache ccache NO_CACHE)
-  find_program(sccache sccache NO_CACHE)
+  find_program(ccache ccache)
+  find_program(sccache sccache)
   set(caches "")
   if(ccache)
     list(APPEND caches "ccache|direct" "ccache|preprocessor" "ccache|depend")
@@ -651,9 +650,9 @@ elseif(ROW STREQUAL "distcc")
   # Through distcc to a helper that sees none of the project's files: the
   # helper runs in a mount namespace of its own with an empty file system
   # over this test's work directory, and compiles are never retried here.
-  find_program(distcc distcc NO_CACHE)
-  find_program(distccd distccd NO_CACHE)
-  find_program(unshare unshare NO_CACHE)
+  find_program(distcc distcc)
+  find_program(distccd distccd)
+  find_program(unshare unshare)
   if(NOT distcc OR NOT distccd OR NOT unshare)
     skip("this row needs distcc, distccd and unshare")
     return()
@@ -695,7 +694,7 @@ elseif(ROW STREQUAL "distcc")
   endif()
   execute_process(COMMAND kill -TERM -- -${helper} ERROR_QUIET)
   # A copy in WORK for what follows to read, and nothing of the row left in /tmp.
-  file(COPY_FILE "${log}" "${WORK}/distccd.log")
+  file(COPY "${log}" DESTINATION "${WORK}")
   file(REMOVE_RECURSE "${helper_dir}")
   set(log "${WORK}/distccd.log")
   if(failed)
@@ -772,7 +771,7 @@ int main(void) {
            save(\"pages.out\", p->data, p->size);
 }
 ")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_data_plugins LANGUAGES ${lang})
 ${imported}
 add_library(plugin_a SHARED a.${x})
@@ -873,7 +872,7 @@ int main(void) {
 ${reads}    return 0;
 }
 ")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_data_firmware LANGUAGES C)
 ${imported}
 add_executable(firmware.elf main.c)
@@ -964,7 +963,7 @@ elseif(ROW STREQUAL "sdcc")
   # A Z80 firmware: SDCC compiles C only and has no GNU attributes, so every
   # unit takes #embed where SDCC has it, else the text. The image holds each file's bytes with the 0 after
   # them, and a collection's files and names.
-  find_program(sdcc sdcc NO_CACHE)
+  find_program(sdcc sdcc)
   if(NOT sdcc)
     skip("this row needs sdcc, which is not installed")
     return()
@@ -984,7 +983,7 @@ void main(void) {
   file(WRITE "${src}/web/css/site.css" "body { color: green }")
   file(WRITE "${src}/assets/empty.bin" "")
   random_file("${src}/assets/seventeen.bin" 17)
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_data_z80 LANGUAGES C)
 add_subdirectory(\"${SOURCE_DIR}\" hexarray EXCLUDE_FROM_ALL)
 add_executable(firmware main.c)
@@ -1052,7 +1051,7 @@ elseif(ROW STREQUAL "layout")
   # include its headers; C units where the project has C and C++; and unity
   # builds, which leave the units out, so that an edit of main.c compiles
   # none of them.
-  find_program(cxx NAMES c++ g++ clang++ NO_CACHE)
+  find_program(cxx NAMES c++ g++ clang++)
   if(NOT cxx)
     skip("this row needs a C++ compiler besides ${COMPILER}")
     return()
@@ -1066,7 +1065,7 @@ int main(void) { return fwrite(logo_bin, 1, logo_bin_size, stdout) != logo_bin_s
 ")
   file(WRITE "${src}/other.c" "int other(void);\nint other(void) { return 1; }\n")
   file(WRITE "${src}/more.cpp" "#include \"logo_bin.h\"\nextern \"C\" size_t more(void) { return logo_bin_size; }\n")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_data_layout LANGUAGES C CXX)
 ${imported}
 add_library(assets STATIC)
@@ -1164,7 +1163,7 @@ elseif(ROW STREQUAL "probe")
   file(MAKE_DIRECTORY "${src}")
   file(WRITE "${src}/data.bin" "data")
   file(WRITE "${src}/main.c" "int main(void) { return 0; }\n")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_probe LANGUAGES C)
 ${imported}
 add_executable(app main.c)
@@ -1198,10 +1197,10 @@ elseif(ROW STREQUAL "wirings")
   # them on the assembler's way, where the helper finds no copy of these
   # bytes and fails, and distcc compiles here again, or the build fails.
   # Never may a build end well with the helper's bytes.
-  find_program(distcc distcc NO_CACHE)
-  find_program(distccd distccd NO_CACHE)
-  find_program(unshare unshare NO_CACHE)
-  find_program(ccache ccache NO_CACHE)
+  find_program(distcc distcc)
+  find_program(distccd distccd)
+  find_program(unshare unshare)
+  find_program(ccache ccache)
   get_filename_component(compiler_name "${COMPILER}" NAME)
   if(NOT distcc OR NOT distccd OR NOT unshare OR NOT ccache OR NOT gnu OR NOT elf OR NOT lang STREQUAL "C")
     skip("this row needs distcc, distccd, unshare, ccache and a C compiler of gcc's or clang's for ELF")
@@ -1221,7 +1220,7 @@ int main(void) {
     return 0;
 }
 ")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_wirings LANGUAGES C)
 ${imported}
 add_executable(app main.c)
@@ -1275,12 +1274,22 @@ endif()
     "ccache alone|||-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no|well"
     "the launcher|||-DCMAKE_C_COMPILER_LAUNCHER=${distcc}|yes|well"
     "the target's launcher property|||-DLAUNCHER_BEFORE=${distcc}|yes|well"
-    "the target's launcher property, set after the call|||-DLAUNCHER_AFTER=${distcc}|yes|well"
     "the compiler's first argument|CC=${ccache} ${distcc} ${COMPILER}|||yes|well"
     "ccache's prefix in the environment|CCACHE_PREFIX=distcc|CCACHE_PREFIX=distcc|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|yes|well"
     "ccache's prefix in its configuration file|CCACHE_CONFIGPATH=${WORK}/ccache.conf|CCACHE_CONFIGPATH=${WORK}/ccache.conf|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|yes|well"
     "ccache's prefix in the build's environment alone||CCACHE_PREFIX=distcc,DISTCC_FALLBACK=1|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no|well"
     "the same, where distcc compiles nothing here||CCACHE_PREFIX=distcc|-DCMAKE_C_COMPILER_LAUNCHER=${ccache}|no|failing")
+  # hexarray looks at the launcher again at the end of the directory, by a
+  # call that CMake defers from 3.19 on; before it, it sees the launcher as
+  # it is at the call, so the units keep the assembler's way, which the
+  # helper cannot build, and distcc here has no fallback: the build fails.
+  set(after "the target's launcher property, set after the call|||-DLAUNCHER_AFTER=${distcc}|yes|well")
+  if(CMAKE_VERSION VERSION_LESS 3.19)
+    message("the target's launcher property, set after the call: CMake ${CMAKE_VERSION} defers no call "
+            "(cmake_language(DEFER) is CMake 3.19's), so distcc goes unseen and the build must fail")
+    string(REPLACE "|yes|well" "|no|failing" after "${after}")
+  endif()
+  list(INSERT wirings 3 "${after}")
   # Debian's masquerade directory: the compiler's own name, a link to distcc,
   # given as the compiler or first on PATH.
   if(EXISTS "/usr/lib/distcc/${compiler_name}")
@@ -1438,7 +1447,7 @@ int main(void) {
     return 0;
 }
 ")
-  set(project "cmake_minimum_required(VERSION 3.25)
+  set(project "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_${ROW} LANGUAGES C)
 ${imported}
 add_executable(app main.c)
@@ -1459,18 +1468,19 @@ hexarray_embed_collection(app web DIRECTORY web)
       return()
     endif()
     set(linters "")
-    find_program(cppcheck cppcheck NO_CACHE)
+    find_program(cppcheck cppcheck)
     if(cppcheck)
       list(APPEND linters "cppcheck|-DCMAKE_C_CPPCHECK=${cppcheck}\;--enable=warning,style,performance,portability\;--error-exitcode=1\;--quiet")
     else()
       message("cppcheck is not on this machine, so not tried")
     endif()
     foreach(tidy clang-tidy-14 clang-tidy-19 clang-tidy)
-      find_program(tidy_path ${tidy} NO_CACHE)
-      if(tidy_path)
-        list(APPEND linters "${tidy}|-DCMAKE_C_CLANG_TIDY=${tidy_path}\;--checks=-*,misc-*,clang-analyzer-*,bugprone-*,cert-*,performance-*,portability-*\;--warnings-as-errors=*")
+      # A variable of each name's own: find_program() keeps what it found
+      # in the cache, which a script has too, and looks no further.
+      find_program(tidy_path_${tidy} ${tidy})
+      if(tidy_path_${tidy})
+        list(APPEND linters "${tidy}|-DCMAKE_C_CLANG_TIDY=${tidy_path_${tidy}}\;--checks=-*,misc-*,clang-analyzer-*,bugprone-*,cert-*,performance-*,portability-*\;--warnings-as-errors=*")
       endif()
-      unset(tidy_path)
     endforeach()
     if(NOT linters)
       skip("this row needs cppcheck or clang-tidy")
@@ -1530,7 +1540,7 @@ hexarray_embed_collection(app web DIRECTORY web)
       endforeach()
       execute_process(COMMAND cmp ${programs} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
       if(NOT rc EQUAL 0)
-        find_program(readelf readelf NO_CACHE)
+        find_program(readelf readelf)
         list(GET programs 0 first)
         execute_process(COMMAND sh -c "'${readelf}' --debug-dump=macro,info '${first}' | grep -n '/one-' | head -5"
                         OUTPUT_VARIABLE where)
@@ -1545,8 +1555,8 @@ elseif(ROW STREQUAL "distributed")
   # says of a compile's words: distcc or icecc where they, a link to one,
   # or ccache's prefix name one, and nothing else; then Make's and Meson's
   # examples, whose units go to the text where it says so.
-  find_program(distcc distcc NO_CACHE)
-  find_program(ccache ccache NO_CACHE)
+  find_program(distcc distcc)
+  find_program(ccache ccache)
   if(NOT distcc OR NOT ccache)
     skip("this row needs distcc and ccache")
     return()
@@ -1558,7 +1568,7 @@ elseif(ROW STREQUAL "distributed")
   file(CREATE_LINK "${ccache}" "${WORK}/links/cc" SYMBOLIC)
   file(WRITE "${WORK}/prefix.conf" "prefix_command = icecc\n")
   file(WRITE "${WORK}/icecc" "#!/bin/sh\nexec \"$@\"\n")
-  file(CHMOD "${WORK}/icecc" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  chmod(700 "${WORK}/icecc")
   # "<what>|<environment>|<words>|<said>", with , between words.
   set(cases
     "a compiler alone||${COMPILER}|"
@@ -1591,7 +1601,7 @@ elseif(ROW STREQUAL "distributed")
   endforeach()
 
   # Make's example, as a user runs it with distcc's link as CC.
-  find_program(make make NO_CACHE)
+  find_program(make make)
   if(make)
     file(COPY "${SOURCE_DIR}/examples/make/" DESTINATION "${WORK}/make")
     foreach(case "${COMPILER}|1" "${WORK}/masquerade/cc|0")

@@ -2,7 +2,7 @@
 #   cmake -DMODE=<in_tree|failure|interrupted|duplicate|names|build_tree_package|cross_in_tree|cross_given_tool>
 #         -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen>
 #         [-DBUILD_TREE=<hexarray build tree>] [-DC_COMPILER=<a C compiler>] -P embed_test.cmake
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18...4.2)
 
 if(GENERATOR STREQUAL "Unix Makefiles")
   find_program(make_program NAMES gmake make)
@@ -31,7 +31,7 @@ int main(void) {
 function(write_project body include)
   string(REPLACE "INCLUDE" "${include}" main "${main_c}")
   file(WRITE "${src}/main.c" "${main}")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)\nproject(embed_test LANGUAGES C)\n${body}\n")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)\nproject(embed_test LANGUAGES C)\n${body}\n")
 endfunction()
 
 # A copy of hexarray's source without its build trees, to edit and touch
@@ -78,7 +78,7 @@ endfunction()
 function(text_path name out_path)
   file(GLOB_RECURSE texts "${bin}/hexarray_embed/*")
   foreach(text IN LISTS texts)
-    cmake_path(GET text FILENAME found)
+    get_filename_component(found "${text}" NAME)
     if(found STREQUAL name)
       set(${out_path} "${text}" PARENT_SCOPE)
       return()
@@ -116,10 +116,16 @@ hexarray_embed(app \"my assets/a file.bin\")" "a file.bin.inc")
     message(FATAL_ERROR "the .inc does not end with a newline")
   endif()
 
-  file(TIMESTAMP "${inc}" before "%s%f")
+  # To the microsecond from CMake 3.23 on; before it the second's sleep
+  # between the two makes whole seconds enough.
+  set(stamp "%s%f")
+  if(CMAKE_VERSION VERSION_LESS 3.23)
+    set(stamp "%s")
+  endif()
+  file(TIMESTAMP "${inc}" before "${stamp}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
   build_and_check("${src}/my assets/a file.bin")
-  file(TIMESTAMP "${inc}" after "%s%f")
+  file(TIMESTAMP "${inc}" after "${stamp}")
   if(NOT before STREQUAL after)
     message(FATAL_ERROR "the .inc was made again although its input did not change")
   endif()
@@ -165,7 +171,7 @@ hexarray_embed(app logo.png)" "logo.png.inc")
   # killer) fails the build as well, and its half is never taken.
   foreach(signal SEGV KILL)
     file(WRITE "${WORK}/dying-${signal}" "#!/bin/sh\n'${HEXARRAY}' \"$1\" | head -c 13\nkill -${signal} $$\n")
-    file(CHMOD "${WORK}/dying-${signal}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    chmod(700 "${WORK}/dying-${signal}")
     file(REMOVE_RECURSE "${bin}")
     write_project("add_executable(hexarray::hexarray IMPORTED)
 set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${WORK}/dying-${signal}\")
@@ -207,7 +213,7 @@ fi
 exec '@HEXARRAY@' "$1"
 ]=] stand_in @ONLY)
   file(WRITE "${WORK}/hexarray" "${stand_in}")
-  file(CHMOD "${WORK}/hexarray" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  chmod(700 "${WORK}/hexarray")
   set(HEXARRAY "${WORK}/hexarray")
   write_project("add_executable(hexarray::hexarray IMPORTED)
 set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${HEXARRAY}\")
@@ -317,10 +323,18 @@ hexarray_embed(app data.bin)" "data.bin.inc")
     must_configure("-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
   else()
     # The target's toolchain and C++ compiler as a user may export them, for
-    # every build: neither may reach the build machine's tool.
-    set(ENV{CMAKE_TOOLCHAIN_FILE} "${WORK}/toolchain.cmake")
+    # every build: neither may reach the build machine's tool. CMake reads
+    # the toolchain from the environment from 3.21 on; before it, it is
+    # given on the command line, and the C++ compiler alone is exported.
     set(ENV{CXX} "${WORK}/no-such-c++")
-    must_configure()
+    if(CMAKE_VERSION VERSION_LESS 3.21)
+      message("CMake ${CMAKE_VERSION} reads no CMAKE_TOOLCHAIN_FILE from the environment (CMake 3.21 does): "
+              "the toolchain is given with -D, and only CXX is exported")
+      must_configure("-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake")
+    else()
+      set(ENV{CMAKE_TOOLCHAIN_FILE} "${WORK}/toolchain.cmake")
+      must_configure()
+    endif()
   endif()
   file(STRINGS "${bin}/CMakeCache.txt" cxx REGEX "^CMAKE_CXX_COMPILER")
   if(cxx)
