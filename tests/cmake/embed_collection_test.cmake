@@ -744,16 +744,48 @@ elseif(ROW STREQUAL "agree")
     endforeach()
     if(NOT clash)
       list(APPEND names "${name}")
-      file(WRITE "${src}/tree/${name}" "${i} ${name}\n")
+      # Every third file long enough for gzip to shrink it.
+      math(EXPR third "${i} % 3")
+      set(line "${i} ${name}\n")
+      if(third EQUAL 0)
+        string(REPEAT "${line}" 20 line)
+      endif()
+      file(WRITE "${src}/tree/${name}" "${line}")
     endif()
   endforeach()
   list(LENGTH names count)
   list(SORT names)
+  # Each entry's media type, by a rule of the test's own: html and gz as
+  # registered, b as the builds' option sets it, the rest none known; and its
+  # gzip'd length, where gzip -9n makes it smaller.
   set(want "")
+  set(gzipped 0)
   foreach(name IN LISTS names)
     file(SIZE "${src}/tree/${name}" size)
     file(SHA256 "${src}/tree/${name}" sum)
-    string(APPEND want "${name}|${size}|${sum}\n")
+    set(type application/octet-stream)
+    if(name MATCHES "[.]([^./]+)$")
+      string(TOLOWER "${CMAKE_MATCH_1}" extension)
+      if(extension STREQUAL "html")
+        set(type text/html)
+      elseif(extension STREQUAL "gz")
+        set(type application/gzip)
+      elseif(extension STREQUAL "b")
+        set(type application/x-b)
+      endif()
+    endif()
+    execute_process(COMMAND gzip -9n -c "${src}/tree/${name}" OUTPUT_FILE "${WORK}/entry.gz" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "gzip failed on ${src}/tree/${name}")
+    endif()
+    file(SIZE "${WORK}/entry.gz" gzip_size)
+    if(NOT gzip_size LESS size)
+      set(gzip_size 0)
+    endif()
+    string(APPEND want "${name}|${size}|${sum}|${type}|${gzip_size}\n")
+    if(gzip_size GREATER 0)
+      math(EXPR gzipped "${gzipped} + 1")
+    endif()
   endforeach()
   file(WRITE "${src}/main.c" [=[
 #include <stdio.h>
@@ -764,7 +796,7 @@ int main(void) {
     for (i = 0; i < tree_count; ++i) {
         const hexarray_entry *e = &tree_entries[i];
         if (tree_find(e->name, e->name_size) != e || memcmp(e->data, e->name, 0) != 0) return 5;
-        printf("%s|%lu|%s\n", e->name, (unsigned long)e->size, e->sha256);
+        printf("%s|%lu|%s|%s|%lu\n", e->name, (unsigned long)e->size, e->sha256, e->mime, (unsigned long)e->gzip_size);
     }
     return 0;
 }
@@ -777,7 +809,8 @@ int main(void) {
       file(WRITE "${WORK}/want" "${want}")
       message(FATAL_ERROR "${how}: the table (${rc}) is not the tree's; compare ${WORK}/${how}.printed with ${WORK}/want")
     endif()
-    message("${how}: ${count} entries, each as the tree has it, in the lookup's order")
+    message("${how}: ${count} entries, each as the tree has it, with its media type and gzip'd length "
+            "(${gzipped} gzip'd), in the lookup's order")
   endfunction()
   set(script "${SOURCE_DIR}/embed/hexarray-embed-collection")
   set(locale "")
@@ -797,7 +830,7 @@ int main(void) {
 project(embed_agree LANGUAGES C)
 ${imported}
 add_executable(app main.c)
-hexarray_embed_collection(app tree DIRECTORY tree)
+hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip MEDIA_TYPES b application/x-b)
 ")
   must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
   must("${CMAKE_COMMAND}" --build "${bin}")
@@ -809,7 +842,7 @@ hexarray_embed_collection(app tree DIRECTORY tree)
     file(WRITE "${WORK}/make/Makefile" "app: main.o embed/tree_files.o embed/tree_table.o
 	\$(CC) -o \$@ \$^
 embed/tree.stamp:
-	sh '${script}' all --name tree --directory '${src}/tree' --out embed --use-asm 1 --use-embed 1 --hexarray '${HEXARRAY}' --depfile embed/tree.d --stamp \$@
+	sh '${script}' all --name tree --directory '${src}/tree' --out embed --use-asm 1 --use-embed 1 --hexarray '${HEXARRAY}' --compress gzip --media-type b=application/x-b --depfile embed/tree.d --stamp \$@
 embed/tree.h embed/tree_files.c embed/tree_table.c: | embed/tree.stamp ;
 -include embed/tree.d
 main.o: ${src}/main.c embed/tree.h
@@ -830,7 +863,8 @@ embed/%.o: embed/%.c embed/tree.h
 tree = custom_target('tree', output: ['tree.stamp', 'tree.h', 'hexarray_collection.h', 'tree_files.c', 'tree_table.c'],
   depfile: 'tree.d',
   command: ['sh', '${script}', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@',
-            '--use-asm', '1', '--use-embed', '1', '--hexarray', '${HEXARRAY}', '--depfile', '@DEPFILE@',
+            '--use-asm', '1', '--use-embed', '1', '--hexarray', '${HEXARRAY}', '--compress', 'gzip',
+            '--media-type', 'b=application/x-b', '--depfile', '@DEPFILE@',
             '--stamp', '@OUTPUT0@'])
 executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
 ")

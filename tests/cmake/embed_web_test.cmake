@@ -9,7 +9,7 @@
 #             the units take; from C++, hexarray/collection.hpp's view
 #             against the C functions
 #   refusals  each option refused at configure time, with its message
-cmake_minimum_required(VERSION 3.18)
+cmake_minimum_required(VERSION 3.18...4.2)
 
 include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
 compiler_facts("${COMPILER}")
@@ -140,7 +140,7 @@ if(ROW STREQUAL "fields")
     set(main main.cpp)
   endif()
   file(WRITE "${src}/${main}" "${program}")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18)
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_web LANGUAGES ${lang})
 set(CMAKE_CXX_STANDARD 17)
 ${imported}
