@@ -198,13 +198,13 @@ public:
 
     // The entry named exactly `path` ("css/site.css", no leading /), or a null pointer.
     [[nodiscard]] constexpr const hexarray_entry* find(std::string_view path) const noexcept {
-        const std::size_t index =
-            detail::first(entries_, count_, [path](const hexarray_entry& entry) { return name(entry) >= path; });
+        const std::size_t index = detail::first(
+            entries_, count_, [path](const hexarray_entry& entry) { return name(entry).compare(path) >= 0; });
         if (index == count_) {
             return nullptr;
         }
         const hexarray_entry* entry = detail::advance(entries_, index);
-        return name(*entry) == path ? entry : nullptr;
+        return name(*entry).compare(path) == 0 ? entry : nullptr;
     }
 
     // The entries below the folder `dir` at any depth, "css" or "css/"
