@@ -1,0 +1,397 @@
+#!/usr/bin/env bash
+# Builds this example the way a user would, with gcc and with clang where
+# each is installed and every warning an error, serves site/ on a free
+# loopback port and checks what a client gets: every file's bytes, raw and
+# gzip'd, its headers, each status the server answers with, the paths that
+# try to leave the collection; then loads the page in headless Chromium and
+# checks that its script ran and its stylesheet applied, keeping a
+# screenshot.
+#   examples/webui/check.sh --prefix DIR   hexarray installed in DIR
+#   examples/webui/check.sh --source DIR   hexarray's source in the same build
+# and, after either:
+#   --artefacts DIR   where screenshot.png goes (build/webui-artefacts in the repository)
+#   --no-browser      leave the page's checks out where chromium is not installed
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+# Every step is bounded on its own (curl --max-time, timeout on chromium),
+# and the whole run too, so that a server that stops answering fails the check.
+if [ -z "${WEBUI_CHECK_BOUNDED-}" ]; then
+  WEBUI_CHECK_BOUNDED=1 exec timeout --kill-after=10 900 bash "$0" "$@"
+fi
+
+usage() {
+  echo "usage: $0 (--prefix DIR | --source DIR) [--artefacts DIR] [--no-browser]" >&2
+  exit 2
+}
+how=()
+artefacts="$(cd "$here/../.." && pwd)/build/webui-artefacts"
+browser=1
+while (($#)); do
+  case $1 in
+    --prefix) [ $# -ge 2 ] || usage; how=(-Dhexarray_DIR="$(realpath "$2")/lib/cmake/hexarray"); shift 2 ;;
+    --source) [ $# -ge 2 ] || usage; how=(-DHEXARRAY_SOURCE_DIR="$(realpath "$2")"); shift 2 ;;
+    --artefacts) [ $# -ge 2 ] || usage; artefacts=$2; shift 2 ;;
+    --no-browser) browser=0; shift ;;
+    *) usage ;;
+  esac
+done
+((${#how[@]})) || usage
+for tool in curl gzip cmp sha256sum; do
+  command -v "$tool" > /dev/null || { echo "$0: $tool is not installed" >&2; exit 1; }
+done
+if ((browser)) && ! command -v chromium > /dev/null; then
+  echo "$0: chromium is not installed (Debian's chromium package), so the page cannot be loaded;" \
+       "install it, or pass --no-browser to leave the page's checks out" >&2
+  exit 1
+fi
+
+site="$here/site"
+work=$(mktemp -d /tmp/webui-check.XXXXXX)
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2> /dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+what=""
+fail() {
+  echo "webui check, $what: $*" >&2
+  if [ -s "$work/server.err" ]; then echo "the server said:" >&2; cat "$work/server.err" >&2; fi
+  exit 1
+}
+
+# The server binds port 0, the kernel picks a free one, and the server prints it.
+start() {
+  "$1" 0 > "$work/server.out" 2> "$work/server.err" &
+  server_pid=$!
+  port=""
+  for _ in $(seq 100); do
+    port=$(sed -n 's|.* on http://127\.0\.0\.1:\([0-9]*\)/$|\1|p' "$work/server.out")
+    [ -n "$port" ] && break
+    kill -0 "$server_pid" 2> /dev/null || fail "the server stopped before it served"
+    sleep 0.1
+  done
+  [ -n "$port" ] || fail "the server printed no port in 10 s"
+  base="http://127.0.0.1:$port"
+  # Listening on the loopback address alone: /proc/net/tcp's local address
+  # is hexadecimal, 0100007F for 127.0.0.1; state 0A is LISTEN.
+  local listening
+  listening=$(awk -v port="$(printf '%04X' "$port")" '$4 == "0A" && $2 ~ ":" port "$" { print $2 }' /proc/net/tcp)
+  [ "$listening" = "0100007F:$(printf '%04X' "$port")" ] || fail "port $port is bound as '$listening', not on 127.0.0.1 alone"
+}
+stop() {
+  local status=0
+  kill -TERM "$server_pid"
+  wait "$server_pid" || status=$?
+  server_pid=""
+  [ "$status" -eq 0 ] || fail "the server ended with status $status on SIGTERM"
+}
+
+# fetch PATH [CURL OPTION...]: the status in $status, the headers in
+# $work/headers, the body in $work/body and its length in $size (0 for a
+# HEAD, whose $work/body curl fills with the headers); paths go out as written.
+fetch() {
+  local path=$1 got
+  shift
+  got=$(curl -sS --path-as-is --max-time 10 -o "$work/body" -D "$work/headers" -w '%{http_code} %{size_download}' \
+    "$@" "$base$path") || fail "curl could not fetch '$path'"
+  status=${got% *} size=${got#* }
+}
+# header NAME: the value of the last fetch's header NAME, or nothing.
+header() { tr -d '\r' < "$work/headers" | sed -n "s/^$1: *//Ip"; }
+
+# A path as a URL holds it: each byte but the unreserved ones and / as %XX.
+encode() {
+  local LC_ALL=C text=$1 out="" i c hex
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    case $c in
+      [A-Za-z0-9._~/-]) out+=$c ;;
+      *) printf -v hex '%02X' "'$c"; out+="%$hex" ;;
+    esac
+  done
+  printf '%s' "$out"
+}
+
+sha() { sha256sum < "$site/$1" | cut -c1-64; }
+# Whether gzip -9n makes the file smaller, which is when the collection holds gzip'd bytes for it.
+shrinks() { [ "$(gzip -9n < "$site/$1" | wc -c)" -lt "$(wc -c < "$site/$1")" ]; }
+
+# The media type each extension of site/ is sent with: the registered type,
+# and UTF-8 for text (SVG is XML).
+declare -A types=(
+  [html]="text/html; charset=utf-8" [css]="text/css; charset=utf-8" [js]="text/javascript; charset=utf-8"
+  [svg]="image/svg+xml; charset=utf-8" [txt]="text/plain; charset=utf-8" [png]="image/png"
+  [ico]="image/vnd.microsoft.icon"
+)
+
+# Every file of site/ but the hidden ones, which the collection leaves out.
+files() { (cd "$site" && find . -type f ! -path '*/.*' | sed 's|^\./||' | LC_ALL=C sort); }
+
+check_files() {
+  local name path length type zipped=0 count=0
+  while IFS= read -r name; do
+    path="/$(encode "$name")"
+    length=$(wc -c < "$site/$name")
+    type=${types[${name##*.}]-}
+    [ -n "$type" ] || fail "'$name' has an extension the table of types lacks"
+    fetch "$path"
+    [ "$status" = 200 ] || fail "'$name' answered $status"
+    cmp -s "$work/body" "$site/$name" || fail "'$name' is not the file's bytes"
+    [ "$(header Content-Length)" = "$length" ] || fail "'$name' has Content-Length '$(header Content-Length)', the file $length bytes"
+    [ "$(header ETag)" = "\"$(sha "$name")\"" ] || fail "'$name' has ETag '$(header ETag)'"
+    [ "$(header Content-Type)" = "$type" ] || fail "'$name' has Content-Type '$(header Content-Type)', not '$type'"
+    [ -z "$(header Content-Encoding)" ] || fail "'$name' was encoded for a client that asked for no coding"
+    if shrinks "$name"; then
+      header Vary | grep -qi 'Accept-Encoding' || fail "'$name' has gzip'd bytes but no Vary: Accept-Encoding"
+    fi
+    fetch "$path" -H 'Accept-Encoding: gzip'
+    [ "$status" = 200 ] || fail "'$name' answered $status to a client that takes gzip"
+    if shrinks "$name"; then
+      [ "$(header Content-Encoding)" = gzip ] || fail "'$name' shrinks with gzip but came without Content-Encoding: gzip"
+      gzip -dc < "$work/body" | cmp -s - "$site/$name" || fail "'$name' gzip'd does not decode to the file"
+      [ "$(header Content-Length)" = "$(wc -c < "$work/body")" ] || fail "'$name' gzip'd has a wrong Content-Length"
+      header Vary | grep -qi 'Accept-Encoding' || fail "'$name' gzip'd has no Vary: Accept-Encoding"
+      zipped=$((zipped + 1))
+    else
+      [ -z "$(header Content-Encoding)" ] || fail "'$name' came gzip'd though gzip makes it no smaller"
+      cmp -s "$work/body" "$site/$name" || fail "'$name' is not the file's bytes to a client that takes gzip"
+    fi
+    count=$((count + 1))
+  done < <(files)
+  echo "$what: each of the $count files of site/ fetched is the file, with its length, ETag and type; gzip'd where that is smaller ($zipped files), decoding to the file"
+}
+
+# What each request gets: METHOD|PATH|REQUEST HEADER or -|STATUS|AFTER, where
+# AFTER is file:NAME (the body is the file), head:NAME (no body, the file's
+# length), 304:NAME (no body, the file's tag), location:URL, allow:METHODS,
+# or - (the status alone). Nothing outside the collection can answer 200:
+# the server reads no file, and a path with a . or .. part, an empty one or
+# a backslash, spelled out or escaped, is refused before the lookup, even
+# where it would resolve to a name inside.
+index_tag="\"$(sha index.html)\""
+requests=(
+  # Entries, folders and their index.html, names case by case.
+  "GET|/|-|200|file:index.html"
+  "GET|/index.html|-|200|file:index.html"
+  "GET|/docs/|-|200|file:docs/index.html"
+  "GET|/docs|-|301|location:/docs/"
+  "GET|/img|-|301|location:/img/"
+  "GET|/img/|-|404|-"
+  "GET|/docs/index.html/|-|404|-"
+  "GET|/missing.html|-|404|-"
+  "GET|/Index.html|-|404|-"
+  "GET|/doc|-|404|-"
+  "GET|/index.html?v=2|-|200|file:index.html"
+  "GET|/docs?v=2|-|301|location:/docs/"
+  # Escapes decode, in either case; bad ones and a 0 byte are refused.
+  "GET|/%69ndex.html|-|200|file:index.html"
+  "GET|/docs/%C3%BCber%20uns.html|-|200|file:docs/über uns.html"
+  "GET|/docs/%c3%bcber%20uns.html|-|200|file:docs/über uns.html"
+  "GET|/%64ocs|-|301|location:/%64ocs/"
+  "GET|/css%2Fstyle.css|-|200|file:css/style.css"
+  "GET|/%zz|-|400|-"
+  "GET|/%4|-|400|-"
+  "GET|/index.html%|-|400|-"
+  "GET|/index%00.html|-|400|-"
+  "GET|/index.html%00|-|400|-"
+  "GET|/index.html%00.png|-|400|-"
+  # Paths that try to leave the collection, or to reach a name another way.
+  "GET|/../etc/passwd|-|400|-"
+  "GET|/..|-|400|-"
+  "GET|/docs/..|-|400|-"
+  "GET|/docs/../index.html|-|400|-"
+  "GET|/%2e%2e/etc/passwd|-|400|-"
+  "GET|/%2E%2E%2Fetc%2Fpasswd|-|400|-"
+  "GET|/.%2e/etc/passwd|-|400|-"
+  "GET|/..%2fetc%2fpasswd|-|400|-"
+  "GET|/docs/%2e%2e/%2e%2e/etc/passwd|-|400|-"
+  "GET|/..%00/etc/passwd|-|400|-"
+  "GET|//etc/passwd|-|400|-"
+  "GET|/%2fetc/passwd|-|400|-"
+  "GET|/%2F%2Fexample.com|-|400|-"
+  "GET|/docs//index.html|-|400|-"
+  "GET|/.|-|400|-"
+  "GET|/./index.html|-|400|-"
+  "GET|/css/./style.css|-|400|-"
+  "GET|/%2e/index.html|-|400|-"
+  "GET|/..\\etc\\passwd|-|400|-"
+  "GET|/css\\style.css|-|400|-"
+  "GET|/css%5cstyle.css|-|400|-"
+  "GET|/..%5c..%5cetc%5cpasswd|-|400|-"
+  "GET|/etc/passwd|-|404|-"
+  "GET|/proc/self/environ|-|404|-"
+  "GET|/...|-|404|-"
+  "GET|/$(printf 'a%.0s' $(seq 1100))|-|414|-"
+  # HEAD: the GET's headers and length, no body.
+  "HEAD|/index.html|-|200|head:index.html"
+  "HEAD|/robots.txt|-|200|head:robots.txt"
+  "HEAD|/css/print.css|-|200|head:css/print.css"
+  "HEAD|/docs|-|301|location:/docs/"
+  "HEAD|/missing.html|-|404|-"
+  # Every other method, whatever the path.
+  "POST|/index.html|-|405|allow:GET, HEAD"
+  "PUT|/index.html|-|405|allow:GET, HEAD"
+  "DELETE|/index.html|-|405|allow:GET, HEAD"
+  "PATCH|/missing.html|-|405|allow:GET, HEAD"
+  "OPTIONS|/|-|405|allow:GET, HEAD"
+  "TRACE|/|-|405|allow:GET, HEAD"
+  # If-None-Match: a tag of the list, weak or strong, or *, gives 304 (a weak comparison).
+  "GET|/index.html|If-None-Match: $index_tag|304|304:index.html"
+  "GET|/|If-None-Match: $index_tag|304|304:index.html"
+  "HEAD|/index.html|If-None-Match: $index_tag|304|304:index.html"
+  "GET|/index.html|If-None-Match: W/$index_tag|304|304:index.html"
+  "GET|/index.html|If-None-Match: \"00\", W/\"11\",$index_tag|304|304:index.html"
+  "GET|/index.html|If-None-Match: *|304|304:index.html"
+  "GET|/robots.txt|If-None-Match: \"$(sha robots.txt)\"|304|304:robots.txt"
+  "GET|/index.html|If-None-Match: \"$(sha robots.txt)\"|200|file:index.html"
+  "GET|/index.html|If-None-Match: \"$(sha index.html | cut -c1-63)\"|200|file:index.html"
+  "GET|/index.html|If-None-Match: $(sha index.html)|200|file:index.html"
+  "GET|/index.html|If-None-Match: \"\"|200|file:index.html"
+  "GET|/missing.html|If-None-Match: *|404|-"
+)
+
+check_requests() {
+  local row method path extra want after options length
+  for row in "${requests[@]}"; do
+    IFS='|' read -r method path extra want after <<< "$row"
+    options=(-X "$method")
+    [ "$method" = HEAD ] && options=(-I)
+    [ "$extra" = - ] || options+=(-H "$extra")
+    fetch "$path" "${options[@]}"
+    [ "$extra" = - ] || path+=" with $extra"
+    [ "$status" = "$want" ] || fail "$method $path: $status, not $want"
+    case $after in
+      file:*)
+        cmp -s "$work/body" "$site/${after#file:}" || fail "$method $path: not the bytes of ${after#file:}"
+        [ "$(header Content-Length)" = "$size" ] || fail "$method $path: Content-Length is not the body's" ;;
+      head:*)
+        [ "$size" = 0 ] || fail "$method $path: a body of $size bytes"
+        [ "$(header Content-Length)" = "$(wc -c < "$site/${after#head:}")" ] || fail "$method $path: Content-Length is not the file's" ;;
+      304:*)
+        # RFC 9110: no body, the tag, and a Content-Length only where it is the 200's.
+        [ "$size" = 0 ] || fail "$method $path: a 304 with $size bytes"
+        [ "$(header ETag)" = "\"$(sha "${after#304:}")\"" ] || fail "$method $path: a 304 without the entry's tag"
+        length=$(header Content-Length)
+        [ -z "$length" ] || [ "$length" = "$(wc -c < "$site/${after#304:}")" ] || fail "$method $path: a 304 with Content-Length $length" ;;
+      location:*)
+        [ "$(header Location)" = "${after#location:}" ] || fail "$method $path: Location '$(header Location)', not '${after#location:}'" ;;
+      allow:*)
+        [ "$(header Allow)" = "${after#allow:}" ] || fail "$method $path: Allow '$(header Allow)', not '${after#allow:}'" ;;
+    esac
+  done
+  # Request targets that are no path: the whole URL names its path; anything else is refused.
+  status=$(curl -sS --max-time 10 -o "$work/body" -w '%{http_code}' --request-target "$base/docs/" "$base/")
+  [ "$status" = 200 ] || fail "the whole URL as the target: $status"
+  cmp -s "$work/body" "$site/docs/index.html" || fail "the whole URL as the target: not docs/index.html"
+  for target in index.html '*' 'HTTP://127.0.0.1'; do
+    status=$(curl -sS --max-time 10 -o /dev/null -w '%{http_code}' --request-target "$target" "$base/")
+    case $target in HTTP:*) want=200 ;; *) want=400 ;; esac
+    [ "$status" = "$want" ] || fail "GET with the target '$target': $status, not $want"
+  done
+  echo "$what: ${#requests[@]} requests and 4 request targets answered as the table says (statuses 200, 301, 304, 400, 404, 405, 414)"
+}
+
+# Accept-Encoding values and whether they take gzip, by RFC 9110: a coding
+# named, gzip or x-gzip in any case, with a q above 0, or else * above 0.
+codings=(
+  "gzip|yes" "GZIP|yes" "x-gzip|yes" "deflate, gzip, br|yes" "gzip;q=0.5|yes" "gzip ; q=1.0|yes"
+  "gzip;q=0.001|yes" "br;q=1, gzip;q=0.1|yes" "*|yes" "*;q=0.5|yes"
+  "gzip;q=0|no" "gzip;Q=0|no" "gzip; q=0.000|no" "gzip;q=0.|no" "gzip ;q=0, deflate|no" "*;q=0|no"
+  "*, gzip;q=0|no" "gzip;q=0, *|no" "br|no" "deflate|no" "identity|no" "gzipped|no" "gzip2|no" "|no"
+)
+
+check_codings() {
+  local row value want got
+  shrinks index.html || fail "index.html does not shrink with gzip, so it cannot show the codings"
+  for row in "${codings[@]}"; do
+    IFS='|' read -r value want <<< "$row"
+    fetch /index.html -H "Accept-Encoding: $value"
+    got=no
+    [ "$(header Content-Encoding)" = gzip ] && got=yes
+    [ "$got" = "$want" ] || fail "Accept-Encoding: '$value' took gzip: $got, not $want"
+    if [ "$got" = yes ]; then gzip -dc < "$work/body" | cmp -s - "$site/index.html"; else cmp -s "$work/body" "$site/index.html"; fi ||
+      fail "Accept-Encoding: '$value': the body is not index.html"
+  done
+  # A list over two lines of a header is one list.
+  fetch /index.html -H 'Accept-Encoding: br' -H 'Accept-Encoding: gzip'
+  [ "$(header Content-Encoding)" = gzip ] || fail "Accept-Encoding over two lines: no gzip"
+  fetch /index.html -H 'If-None-Match: "00"' -H "If-None-Match: $index_tag"
+  [ "$status" = 304 ] || fail "If-None-Match over two lines: $status"
+  echo "$what: ${#codings[@]} Accept-Encoding values and lists over two header lines answered by their rule"
+}
+
+# A 304, a HEAD, a 404 and a gzip'd body leave nothing else on a kept-alive
+# connection: the next request on it gets its own bytes, and no new connection.
+next_is_whole() {
+  local first=$1 connects
+  shift
+  connects=$(curl -sS --path-as-is --max-time 10 -o /dev/null "$@" --next \
+    -sS --max-time 10 -o "$work/body" -w '%{num_connects}' "$base/robots.txt") || fail "two requests on one connection"
+  cmp -s "$work/body" "$site/robots.txt" || fail "after $first, the next request on the connection got other bytes"
+  [ "$connects" = 0 ] || fail "after $first, curl opened another connection"
+}
+check_connection() {
+  next_is_whole "a 304" -H "If-None-Match: $index_tag" "$base/index.html"
+  next_is_whole "a HEAD" -I "$base/index.html"
+  next_is_whole "a 404" "$base/missing.html"
+  next_is_whole "a gzip'd body" -H 'Accept-Encoding: gzip' "$base/index.html"
+  echo "$what: after a 304, a HEAD, a 404 and a gzip'd body the kept-alive connection serves the next request whole"
+}
+
+# The stylesheet's colour for h1, as getComputedStyle writes it: #rrggbb as rgb(r, g, b).
+heading_color() {
+  local hex
+  hex=$(sed -n '/^h1 {/,/}/s/.*[^-]color: *#\([0-9a-fA-F]\{6\}\);.*/\1/p' "$site/css/style.css")
+  [ -n "$hex" ] || fail "css/style.css gives h1 no #rrggbb color"
+  printf 'rgb(%d, %d, %d)' "0x${hex:0:2}" "0x${hex:2:2}" "0x${hex:4:2}"
+}
+
+chromium_run() {
+  timeout 90 chromium --headless --disable-gpu --no-sandbox --no-first-run --user-data-dir="$work/chromium" \
+    --virtual-time-budget=5000 "$@" 2>> "$work/chromium.log" ||
+    fail "chromium failed: $(tail -n 20 "$work/chromium.log")"
+}
+
+check_browser() {
+  local dom want_color images
+  chromium_run --dump-dom "$base/" > "$work/dom.html"
+  dom=$(cat "$work/dom.html")
+  grep -q '<body data-ran="yes">' <<< "$dom" || fail "the page's body has no data-ran=\"yes\": its script did not run"
+  grep -q '<p id="status">The script ran and rewrote this line.</p>' <<< "$dom" || fail "the script's text is not in the page"
+  want_color=$(heading_color)
+  grep -qF "<code id=\"heading-color\">$want_color</code>" <<< "$dom" ||
+    fail "the heading's colour is not the stylesheet's $want_color: $(grep -o '<code id="heading-color">[^<]*' <<< "$dom")"
+  images=$(grep -c '<img ' "$site/index.html")
+  grep -qF "<code id=\"images\">$images of $images</code>" <<< "$dom" ||
+    fail "not every image of the page loaded: $(grep -o '<code id="images">[^<]*' <<< "$dom")"
+  chromium_run --screenshot="$work/screenshot.png" --window-size=1024,640 "$base/" > /dev/null
+  [ "$(head -c 8 "$work/screenshot.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "chromium's screenshot is no PNG"
+  mkdir -p "$artefacts"
+  cp "$work/screenshot.png" "$artefacts/screenshot.png"
+  echo "$what: in Chromium the script ran, the heading is $want_color as the stylesheet says, $images of $images images loaded;" \
+       "screenshot in $artefacts/screenshot.png"
+}
+
+compilers=()
+for cc in gcc clang; do command -v "$cc" > /dev/null && compilers+=("$cc"); done
+((${#compilers[@]})) || { echo "$0: neither gcc nor clang is installed" >&2; exit 1; }
+for cc in "${compilers[@]}"; do
+  what="$cc, building"
+  build="$work/build-$cc"
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" "${how[@]}" \
+    -DCMAKE_C_FLAGS="-Wall -Wextra -Wpedantic -Wconversion -Werror" > "$work/configure.log" 2>&1 ||
+    { cat "$work/configure.log" >&2; fail "CMake could not configure"; }
+  cmake --build "$build" > "$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the build failed"; }
+  what=$cc
+  start "$build/webui"
+  check_files
+  check_requests
+  check_codings
+  check_connection
+  if ((browser)) && [ "$cc" = "${compilers[0]}" ]; then check_browser; fi
+  stop
+done
+((browser)) || echo "the page was not loaded in a browser (--no-browser)"
