@@ -54,6 +54,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# timeout ends the run with SIGTERM, after which the server must not outlive it.
+trap 'exit 1' TERM INT
 
 what=""
 fail() {
