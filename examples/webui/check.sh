@@ -155,6 +155,8 @@ check_files() {
       [ "$(header Content-Encoding)" = gzip ] || fail "'$name' shrinks with gzip but came without Content-Encoding: gzip"
       gzip -dc < "$work/body" | cmp -s - "$site/$name" || fail "'$name' gzip'd does not decode to the file"
       [ "$(header Content-Length)" = "$(wc -c < "$work/body")" ] || fail "'$name' gzip'd has a wrong Content-Length"
+      # The gzip'd bytes are a representation of their own, with a tag of their own.
+      [ "$(header ETag)" = "\"$(sha "$name")-gzip\"" ] || fail "'$name' gzip'd has ETag '$(header ETag)', not its own"
       header Vary | grep -qi 'Accept-Encoding' || fail "'$name' gzip'd has no Vary: Accept-Encoding"
       zipped=$((zipped + 1))
     else
@@ -322,6 +324,14 @@ check_codings() {
   [ "$(header Content-Encoding)" = gzip ] || fail "Accept-Encoding over two lines: no gzip"
   fetch /index.html -H 'If-None-Match: "00"' -H "If-None-Match: $index_tag"
   [ "$status" = 304 ] || fail "If-None-Match over two lines: $status"
+  # Each representation is matched by its own tag: the gzip'd one's is not the file's.
+  index_gzip_tag="\"$(sha index.html)-gzip\""
+  fetch /index.html -H 'Accept-Encoding: gzip' -H "If-None-Match: $index_gzip_tag"
+  [ "$status" = 304 ] && [ "$(header ETag)" = "$index_gzip_tag" ] || fail "the gzip'd tag to a gzip client: $status"
+  fetch /index.html -H 'Accept-Encoding: gzip' -H "If-None-Match: $index_tag"
+  [ "$status" = 200 ] && [ "$(header Content-Encoding)" = gzip ] || fail "the file's tag to a gzip client: $status"
+  fetch /index.html -H "If-None-Match: $index_gzip_tag"
+  [ "$status" = 200 ] && [ -z "$(header Content-Encoding)" ] || fail "the gzip'd tag to a client without gzip: $status"
   echo "$what: ${#codings[@]} Accept-Encoding values and lists over two header lines answered by their rule"
 }
 

@@ -85,7 +85,7 @@ static unsigned int decode_path(const char *url, char *name, size_t *size) {
    (q=0), -1 not named. */
 struct asked {
     const char *sha256;
-    int not_modified, gzip, any;
+    int listed, listed_gzip, gzip, any;
 };
 
 /* Whether a qvalue, the text after "q=", is 0: "0", "0.", "0.0" ... "0.000". */
@@ -112,18 +112,25 @@ static void read_codings(const char *p, struct asked *asked) {
     }
 }
 
-/* Whether an If-None-Match list holds the entry's tag, or is *: weak
-   comparison, so W/"tag" matches too. */
-static int tag_listed(const char *p, const char *sha256) {
+/* Whether an If-None-Match list holds the tag of the entry's bytes, its
+   hash, or that of their gzip'd twin, the hash with "-gzip" (a
+   representation of its own), or is *: weak comparison, so W/"tag" matches
+   too. */
+static void read_tags(const char *p, struct asked *asked) {
     while (*(p += strspn(p, " \t,")) != '\0') {
-        if (*p == '*') return 1;
+        if (*p == '*') {
+            asked->listed = asked->listed_gzip = 1;
+            return;
+        }
         if (strncmp(p, "W/", 2) == 0) p += 2;
         const char *end = *p == '"' ? strchr(p + 1, '"') : NULL;
-        if (end == NULL) return 0;
-        if (end - p == 65 && memcmp(p + 1, sha256, 64) == 0) return 1;
+        if (end == NULL) return;
+        if (end - p > 64 && memcmp(p + 1, asked->sha256, 64) == 0) {
+            asked->listed |= end - p == 65;
+            asked->listed_gzip |= end - p == 70 && memcmp(p + 65, "-gzip", 5) == 0;
+        }
         p = end + 1;
     }
-    return 0;
 }
 
 /* Each request header in turn, so that a list split over several lines is read whole. */
@@ -131,7 +138,7 @@ static enum MHD_Result read_header(void *cls, enum MHD_ValueKind kind, const cha
     struct asked *asked = cls;
     (void)kind;
     if (value == NULL) return MHD_YES;
-    if (strcasecmp(key, MHD_HTTP_HEADER_IF_NONE_MATCH) == 0) asked->not_modified |= tag_listed(value, asked->sha256);
+    if (strcasecmp(key, MHD_HTTP_HEADER_IF_NONE_MATCH) == 0) read_tags(value, asked);
     if (strcasecmp(key, MHD_HTTP_HEADER_ACCEPT_ENCODING) == 0) read_codings(value, asked);
     return MHD_YES;
 }
@@ -149,9 +156,10 @@ static int is_text(const char *mime) {
 }
 
 static enum MHD_Result send_entry(struct MHD_Connection *connection, const hexarray_entry *entry) {
-    struct asked asked = {entry->sha256, 0, -1, -1};
+    struct asked asked = {entry->sha256, 0, 0, -1, -1};
     MHD_get_connection_values(connection, MHD_HEADER_KIND, read_header, &asked);
     const int gzip = entry->gzip_data != NULL && (asked.gzip == 1 || (asked.gzip == -1 && asked.any == 1));
+    const int not_modified = gzip ? asked.listed_gzip : asked.listed;
     /* The embedded bytes are sent where they are, never copied. A 304 takes
        them too: MHD sends none for it, only their length, which RFC 9110
        allows there, where an empty body would have it say 0. */
@@ -159,13 +167,13 @@ static enum MHD_Result send_entry(struct MHD_Connection *connection, const hexar
         gzip ? MHD_create_response_from_buffer(entry->gzip_size, (void *)entry->gzip_data, MHD_RESPMEM_PERSISTENT)
                : MHD_create_response_from_buffer(entry->size, (void *)entry->data, MHD_RESPMEM_PERSISTENT);
     if (response == NULL) return MHD_NO;
-    char etag[67], type[256];
-    snprintf(etag, sizeof etag, "\"%s\"", entry->sha256);
+    char etag[72], type[256];
+    snprintf(etag, sizeof etag, gzip ? "\"%s-gzip\"" : "\"%s\"", entry->sha256);
     MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, etag);
     /* Names carry no version, so a client asks again each time, and mostly gets a 304. */
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
     if (entry->gzip_data != NULL) MHD_add_response_header(response, MHD_HTTP_HEADER_VARY, "Accept-Encoding");
-    if (!asked.not_modified) {
+    if (!not_modified) {
         const int typed = is_text(entry->mime) &&
                           (size_t)snprintf(type, sizeof type, "%s; charset=utf-8", entry->mime) < sizeof type;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, typed ? type : entry->mime);
@@ -173,7 +181,7 @@ static enum MHD_Result send_entry(struct MHD_Connection *connection, const hexar
         if (gzip) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_ENCODING, "gzip");
     }
     const enum MHD_Result result =
-        MHD_queue_response(connection, asked.not_modified ? MHD_HTTP_NOT_MODIFIED : MHD_HTTP_OK, response);
+        MHD_queue_response(connection, not_modified ? MHD_HTTP_NOT_MODIFIED : MHD_HTTP_OK, response);
     MHD_destroy_response(response);
     return result;
 }
