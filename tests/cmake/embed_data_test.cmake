@@ -669,6 +669,9 @@ elseif(ROW STREQUAL "distcc")
   set(ENV{DISTCC_FALLBACK} 0)
   set(ENV{DISTCC_SKIP_LOCAL_RETRY} 1)
   set(ENV{DISTCC_DIR} "${WORK}/distcc")
+  # A unit the helper failed must not keep distcc from it for the next
+  # build: each build here is judged by what the helper did with it.
+  set(ENV{DISTCC_BACKOFF_PERIOD} 0)
   file(MAKE_DIRECTORY "${WORK}/distcc")
   write_asset_program()
   file(WRITE "${src}/asset.txt" "first version")
@@ -1306,6 +1309,9 @@ endif()
   # Here distcc compiles nothing the helper did not try first.
   set(ENV{DISTCC_FALLBACK} 0)
   set(ENV{DISTCC_DIR} "${WORK}/distcc")
+  # A unit the helper failed must not keep distcc from it for the next
+  # build: each build here is judged by what the helper did with it.
+  set(ENV{DISTCC_BACKOFF_PERIOD} 0)
   file(MAKE_DIRECTORY "${WORK}/distcc")
   foreach(wiring IN LISTS wirings)
     string(REPLACE "|" ";" wiring "${wiring}")
