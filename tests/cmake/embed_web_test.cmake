@@ -134,11 +134,6 @@ int main(int argc, char **argv) {
 
 if(ROW STREQUAL "fields")
   write_site()
-  if(lang STREQUAL "C")
-    set(main main.c)
-  else()
-    set(main main.cpp)
-  endif()
   file(WRITE "${src}/${main}" "${program}")
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_web LANGUAGES ${lang})
