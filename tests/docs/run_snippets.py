@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Builds every snippet that README.md and docs/*.md tell a user to copy.
+
+Each fenced block carries a marker on the line before its opening fence:
+
+    <!-- snippet: PROJECT FILE -->      the block is appended to FILE of PROJECT
+    <!-- not-a-snippet: REASON -->      output, a fragment, nothing to copy
+
+A project starts as a copy of tests/docs/projects/PROJECT/ (its sources,
+assets and check.sh); the blocks marked for it are appended to their files
+in page order, README.md first, then docs/*.md by name, so blocks that a page
+says to combine are combined as a user would. Then check.sh runs in the
+project with HEXARRAY_PREFIX (an installed hexarray), HEXARRAY_SOURCE (a
+git checkout of hexarray) and HEXARRAY_BUILD (a build tree with the tool)
+in its environment, and must exit 0; exit 77 is a skip, with a reason on its
+last line of output.
+
+    tests/docs/run_snippets.py --list
+    tests/docs/run_snippets.py --prefix DIR --source DIR --build DIR [PROJECT ...]
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+TOP = Path(__file__).resolve().parents[2]
+PROJECTS = TOP / "tests" / "docs" / "projects"
+MARKER = re.compile(r"^<!--\s*(snippet|not-a-snippet):\s*(.*?)\s*-->\s*$")
+FENCE = re.compile(r"^( {0,3})(`{3,}|~{3,})(.*)$")
+SKIP = 77
+
+
+class PageError(Exception):
+    pass
+
+
+def pages():
+    return [TOP / "README.md"] + sorted((TOP / "docs").glob("*.md"))
+
+
+def blocks(page):
+    """Yields (line, marker kind, marker text, block text) for each fenced block."""
+    lines = page.read_text(encoding="utf-8").split("\n")
+    name = page.relative_to(TOP)
+    i = 0
+    while i < len(lines):
+        opening = FENCE.match(lines[i])
+        if not opening:
+            i += 1
+            continue
+        indent, fence, info = opening.groups()
+        start = i + 1
+        body = []
+        i += 1
+        while True:
+            if i == len(lines):
+                raise PageError(f"{name}:{start}: this code fence never closes")
+            closing = FENCE.match(lines[i])
+            if closing and closing.group(2)[0] == fence[0] and len(closing.group(2)) >= len(fence):
+                if closing.group(3).strip():
+                    # Markdown reads a fence with words after it as a new opening, not a close.
+                    raise PageError(f"{name}:{i + 1}: a fence with text after it does not close the block "
+                                    f"opened on line {start}")
+                break
+            line = lines[i]
+            body.append(line[len(indent):] if line.startswith(indent) else line.lstrip(" "))
+            i += 1
+        i += 1
+        before = start - 2
+        marker = MARKER.match(lines[before].strip()) if before >= 0 else None
+        if not marker:
+            raise PageError(f"{name}:{start}: a ```{info.strip()} block with no snippet or not-a-snippet marker "
+                            "on the line before it")
+        yield start, marker.group(1), marker.group(2), "\n".join(body) + "\n"
+
+
+def collect():
+    """Returns {project: [(page, line, file, text)]} over every page, in page order."""
+    found = {}
+    for page in pages():
+        for line, kind, text, body in blocks(page):
+            if kind != "snippet":
+                continue
+            words = text.split()
+            if len(words) != 2:
+                raise PageError(f"{page.relative_to(TOP)}:{line}: a snippet marker names a project and a file: "
+                                f"'{text}'")
+            project, file = words
+            if not (PROJECTS / project / "check.sh").is_file():
+                raise PageError(f"{page.relative_to(TOP)}:{line}: project '{project}' has no "
+                                f"tests/docs/projects/{project}/check.sh")
+            found.setdefault(project, []).append((page.relative_to(TOP), line, file, body))
+    for scaffold in sorted(PROJECTS.iterdir()) if PROJECTS.is_dir() else []:
+        if scaffold.is_dir() and scaffold.name not in found:
+            raise PageError(f"tests/docs/projects/{scaffold.name}: no page has a snippet for it")
+    return found
+
+
+def purpose(project):
+    """The first comment line of the project's check.sh, which says what it checks."""
+    for line in (PROJECTS / project / "check.sh").read_text(encoding="utf-8").splitlines()[1:]:
+        if line.startswith("#"):
+            return line.lstrip("# ").strip()
+    return ""
+
+
+def build(project, snippets, env, keep):
+    work = Path(tempfile.mkdtemp(prefix=f"snippet-{project}-"))
+    try:
+        shutil.copytree(PROJECTS / project, work, dirs_exist_ok=True, symlinks=True)
+        for _, _, file, body in snippets:
+            target = work / file
+            target.parent.mkdir(parents=True, exist_ok=True)
+            with open(target, "a", encoding="utf-8") as out:
+                out.write(body)
+        run = subprocess.run(["bash", "check.sh"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
+        return run.returncode, run.stdout.decode("utf-8", "replace"), work
+    finally:
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true", help="list the snippets and what checks them, build nothing")
+    parser.add_argument("--prefix", help="an installed hexarray")
+    parser.add_argument("--source", help="a git checkout of hexarray")
+    parser.add_argument("--build", help="a build tree that holds the tool")
+    parser.add_argument("--keep", action="store_true", help="keep each project's folder")
+    parser.add_argument("projects", nargs="*")
+    args = parser.parse_args()
+    try:
+        found = collect()
+    except PageError as error:
+        print(f"run_snippets: {error}", file=sys.stderr)
+        return 1
+    if args.list:
+        print("| page | line | project | file | what its check does |")
+        print("|---|---|---|---|---|")
+        for project, snippets in found.items():
+            for page, line, file, _ in snippets:
+                print(f"| {page} | {line} | {project} | {file} | {purpose(project)} |")
+        return 0
+    if not (args.prefix and args.source and args.build):
+        parser.error("--prefix, --source and --build are needed to build the snippets")
+    unknown = [p for p in args.projects if p not in found]
+    if unknown:
+        parser.error(f"no such project: {' '.join(unknown)}")
+    env = dict(os.environ, HEXARRAY_PREFIX=os.path.realpath(args.prefix),
+               HEXARRAY_SOURCE=os.path.realpath(args.source), HEXARRAY_BUILD=os.path.realpath(args.build))
+    failed = skipped = passed = 0
+    for project in args.projects or found:
+        status, output, work = build(project, found[project], env, args.keep)
+        where = ", ".join(f"{page}:{line}" for page, line, _, _ in found[project])
+        if status == 0:
+            passed += 1
+            print(f"snippets {project} ({where}): passed")
+        elif status == SKIP:
+            skipped += 1
+            reason = output.strip().splitlines()[-1] if output.strip() else "no reason given"
+            print(f"snippets {project} ({where}): skipped: {reason}")
+        else:
+            failed += 1
+            print(f"snippets {project} ({where}): FAILED with status {status}" + (f" in {work}" if args.keep else ""))
+            print(output.rstrip())
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
