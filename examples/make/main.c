@@ -1,23 +1,29 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "dist.h"
 #include "greeting_txt.h"
 #include "web.h"
 
+static void print(const unsigned char *data, size_t size) {
+    printf("%zu ", size);
+    for (size_t i = 0; i < size; ++i) printf("%02x", data[i]);
+    printf("\n");
+}
+
 /* The size, then the bytes in hex, so a script can check them against the
-   file; a missing 0 after the last byte shows as an error. With a path,
-   the same of that entry of the web collection, or status 2 without one. */
+   file; a missing 0 after the last byte shows as an error. With web or
+   dist and a path, the same of that entry of the collection, or status 2
+   without one. */
 int main(int argc, char **argv) {
-    if (argc == 2) {
-        const hexarray_entry *entry = web_find(argv[1], strlen(argv[1]));
+    if (argc == 3) {
+        const char *path = argv[2];
+        const hexarray_entry *entry = strcmp(argv[1], "dist") == 0 ? dist_find(path, strlen(path))
+                                                                   : web_find(path, strlen(path));
         if (entry == NULL) return 2;
-        printf("%zu ", entry->size);
-        for (size_t i = 0; i < entry->size; ++i) printf("%02x", entry->data[i]);
-        printf("\n");
+        print(entry->data, entry->size);
         return entry->data[entry->size] == 0 ? 0 : 1;
     }
-    printf("%zu ", greeting_txt_size);
-    for (size_t i = 0; i < greeting_txt_size; ++i) printf("%02x", greeting_txt[i]);
-    printf("\n");
+    print(greeting_txt, greeting_txt_size);
     return greeting_txt[greeting_txt_size] == 0 ? 0 : 1;
 }
