@@ -9,13 +9,17 @@ Each fenced block carries a marker on the line before its opening fence:
 A project starts as a copy of tests/docs/projects/PROJECT/ (its sources,
 assets and check.sh); the blocks marked for it are appended to their files
 in page order, README.md first, then docs/*.md by name, so blocks that a page
-says to combine are combined as a user would. Then check.sh runs in the
+says to combine are combined as a user would. A scaffold's file may hold
+the lines `/* snippet: includes */` and `/* snippet: body */` instead: a C
+block's leading #include lines then take the first one's place, as a user
+puts them at the top of a file, and the rest of the block the second's,
+such as inside a function. Then check.sh runs in the
 project with HEXARRAY_PREFIX (an installed hexarray), HEXARRAY_SOURCE (a
 git checkout of hexarray) and HEXARRAY_BUILD (a build tree with the tool)
 in its environment, and must exit 0; exit 77 is a skip, with a reason on its
 last line of output.
 
-    tests/docs/run_snippets.py --list
+    tests/docs/run_snippets.py --list [--pages PAGE ...]
     tests/docs/run_snippets.py --prefix DIR --source DIR --build DIR [PROJECT ...]
 """
 
@@ -33,14 +37,23 @@ PROJECTS = TOP / "tests" / "docs" / "projects"
 MARKER = re.compile(r"^<!--\s*(snippet|not-a-snippet):\s*(.*?)\s*-->\s*$")
 FENCE = re.compile(r"^( {0,3})(`{3,}|~{3,})(.*)$")
 SKIP = 77
+INCLUDES = "/* snippet: includes */"
+BODY = "/* snippet: body */"
 
 
 class PageError(Exception):
     pass
 
 
-def pages():
-    return [TOP / "README.md"] + sorted((TOP / "docs").glob("*.md"))
+def pages(only=None):
+    every = [TOP / "README.md"] + sorted((TOP / "docs").glob("*.md"))
+    if only is None:
+        return every
+    chosen = {(TOP / page).resolve() for page in only}
+    missing = chosen - set(every)
+    if missing:
+        raise PageError(f"no such page: {' '.join(sorted(str(page.relative_to(TOP)) for page in missing))}")
+    return [page for page in every if page in chosen]
 
 
 def blocks(page):
@@ -79,10 +92,10 @@ def blocks(page):
         yield start, marker.group(1), marker.group(2), "\n".join(body) + "\n"
 
 
-def collect():
-    """Returns {project: [(page, line, file, text)]} over every page, in page order."""
+def collect(only=None):
+    """Returns {project: [(page, line, file, text)]} over the pages, in page order."""
     found = {}
-    for page in pages():
+    for page in pages(only):
         for line, kind, text, body in blocks(page):
             if kind != "snippet":
                 continue
@@ -95,7 +108,8 @@ def collect():
                 raise PageError(f"{page.relative_to(TOP)}:{line}: project '{project}' has no "
                                 f"tests/docs/projects/{project}/check.sh")
             found.setdefault(project, []).append((page.relative_to(TOP), line, file, body))
-    for scaffold in sorted(PROJECTS.iterdir()) if PROJECTS.is_dir() else []:
+    # A scaffold of a page left out may well have its snippets there.
+    for scaffold in sorted(PROJECTS.iterdir()) if PROJECTS.is_dir() and only is None else []:
         if scaffold.is_dir() and scaffold.name not in found:
             raise PageError(f"tests/docs/projects/{scaffold.name}: no page has a snippet for it")
     return found
@@ -109,15 +123,43 @@ def purpose(project):
     return ""
 
 
+def place(target, bodies):
+    """Appends the blocks to target, or puts them where its placeholders stand."""
+    target.parent.mkdir(parents=True, exist_ok=True)
+    text = target.read_text(encoding="utf-8") if target.exists() else ""
+    lines = text.split("\n")
+    if BODY not in (line.strip() for line in lines):
+        with open(target, "a", encoding="utf-8") as out:
+            out.write("".join(bodies))
+        return
+    includes, rest = [], []
+    for body in bodies:
+        block = body.rstrip("\n").split("\n")
+        lead = 0
+        while lead < len(block) and (block[lead].startswith("#include") or not block[lead].strip()):
+            lead += 1
+        includes += block[:lead]
+        rest += block[lead:]
+    has_includes = INCLUDES in (line.strip() for line in lines)
+    if not has_includes:
+        rest = includes + rest
+    out = []
+    for line in lines:
+        if line.strip() == INCLUDES:
+            out += includes
+        elif line.strip() == BODY:
+            out += rest
+        else:
+            out.append(line)
+    target.write_text("\n".join(out), encoding="utf-8")
+
+
 def build(project, snippets, env, keep):
     work = Path(tempfile.mkdtemp(prefix=f"snippet-{project}-"))
     try:
         shutil.copytree(PROJECTS / project, work, dirs_exist_ok=True, symlinks=True)
-        for _, _, file, body in snippets:
-            target = work / file
-            target.parent.mkdir(parents=True, exist_ok=True)
-            with open(target, "a", encoding="utf-8") as out:
-                out.write(body)
+        for file in dict.fromkeys(file for _, _, file, _ in snippets):
+            place(work / file, [body for _, _, name, body in snippets if name == file])
         run = subprocess.run(["bash", "check.sh"], cwd=work, env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
         return run.returncode, run.stdout.decode("utf-8", "replace"), work
@@ -133,10 +175,12 @@ def main():
     parser.add_argument("--source", help="a git checkout of hexarray")
     parser.add_argument("--build", help="a build tree that holds the tool")
     parser.add_argument("--keep", action="store_true", help="keep each project's folder")
+    parser.add_argument("--pages", nargs="+", metavar="PAGE",
+                        help="read only these pages (README.md, docs/cmake.md, ...), not every one")
     parser.add_argument("projects", nargs="*")
     args = parser.parse_args()
     try:
-        found = collect()
+        found = collect(args.pages)
     except PageError as error:
         print(f"run_snippets: {error}", file=sys.stderr)
         return 1

@@ -1,0 +1,32 @@
+/* Serves the entry that its command line names, through the page's lines:
+   the body on standard output, the tag on standard error. */
+#include <stdio.h>
+#include <string.h>
+/* snippet: includes */
+
+static int not_found(void)
+{
+    fputs("not found\n", stderr);
+    return 1;
+}
+
+static void send_etag(const char *tag)
+{
+    fprintf(stderr, "%s\n", tag);
+}
+
+static void send_body(const unsigned char *data, size_t size)
+{
+    fwrite(data, 1, size, stdout);
+}
+
+static int serve(const char *path, size_t path_length)
+{
+    /* snippet: body */
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return argc == 2 ? serve(argv[1], strlen(argv[1])) : 2;
+}

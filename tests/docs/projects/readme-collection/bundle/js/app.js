@@ -1,0 +1,8 @@
+console.log("grüße");
+console.log("grüße");
+console.log("grüße");
+console.log("grüße");
+console.log("grüße");
+console.log("grüße");
+console.log("grüße");
+console.log("grüße");
