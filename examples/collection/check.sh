@@ -36,6 +36,17 @@ check() {
   echo "$what: $count entries hold their files' bytes, sizes and hashes"
 }
 
+# The installed C++ view compiles with the prefix's include directory alone,
+# in the first standard it takes and the one that gives it ranges.
+if [ "$1" = --prefix ]; then
+  printf '#include <hexarray/collection.hpp>\nstatic_assert(sizeof(hexarray_entry) > 0, "");\n' > "$work/view.cpp"
+  for std in c++17 c++20; do
+    "${CXX:-c++}" -std="$std" -Wall -Wextra -Werror -fsyntax-only -I"$(realpath "$2")/include" "$work/view.cpp" ||
+      { echo "<hexarray/collection.hpp> does not compile from $2/include alone in $std" >&2; exit 1; }
+  done
+  echo "<hexarray/collection.hpp> compiles from $2/include alone in C++17 and C++20"
+fi
+
 for generator in Ninja "Unix Makefiles"; do
   build="$work/build-${generator// /-}"
   cmake -S "$work/src" -B "$build" -G "$generator" "${how[@]}" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" > /dev/null
