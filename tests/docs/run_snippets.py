@@ -4,6 +4,9 @@
 Each fenced block carries a marker on the line before its opening fence:
 
     <!-- snippet: PROJECT FILE -->      the block is appended to FILE of PROJECT
+    <!-- snippet: PROJECT FILE PROJECT FILE ... -->
+                                        to each, for a block that several
+                                        others build on
     <!-- not-a-snippet: REASON -->      output, a fragment, nothing to copy
 
 A project starts as a copy of tests/docs/projects/PROJECT/ (its sources,
@@ -17,6 +20,9 @@ last line of output.
 
     tests/docs/run_snippets.py --list
     tests/docs/run_snippets.py --prefix DIR --source DIR --build DIR [PROJECT ...]
+
+--pages PAGE (once for each) reads those pages alone, as docs/meson.md, and
+then leaves out the scaffolds that other pages fill.
 """
 
 import argparse
@@ -39,8 +45,15 @@ class PageError(Exception):
     pass
 
 
-def pages():
-    return [TOP / "README.md"] + sorted((TOP / "docs").glob("*.md"))
+def pages(chosen=None):
+    every = [TOP / "README.md"] + sorted((TOP / "docs").glob("*.md"))
+    if not chosen:
+        return every
+    wanted = {(TOP / page).resolve() for page in chosen}
+    missing = wanted - {page.resolve() for page in every}
+    if missing:
+        raise PageError(f"no such page: {' '.join(sorted(str(page) for page in missing))}")
+    return [page for page in every if page.resolve() in wanted]
 
 
 def blocks(page):
@@ -79,22 +92,24 @@ def blocks(page):
         yield start, marker.group(1), marker.group(2), "\n".join(body) + "\n"
 
 
-def collect():
-    """Returns {project: [(page, line, file, text)]} over every page, in page order."""
+def collect(chosen=None):
+    """Returns {project: [(page, line, file, text)]} over the pages (every page unless chosen), in page order."""
     found = {}
-    for page in pages():
+    for page in pages(chosen):
         for line, kind, text, body in blocks(page):
             if kind != "snippet":
                 continue
             words = text.split()
-            if len(words) != 2:
-                raise PageError(f"{page.relative_to(TOP)}:{line}: a snippet marker names a project and a file: "
-                                f"'{text}'")
-            project, file = words
-            if not (PROJECTS / project / "check.sh").is_file():
-                raise PageError(f"{page.relative_to(TOP)}:{line}: project '{project}' has no "
-                                f"tests/docs/projects/{project}/check.sh")
-            found.setdefault(project, []).append((page.relative_to(TOP), line, file, body))
+            if not words or len(words) % 2:
+                raise PageError(f"{page.relative_to(TOP)}:{line}: a snippet marker names a project and a file, "
+                                f"or several such pairs: '{text}'")
+            for project, file in zip(words[::2], words[1::2]):
+                if not (PROJECTS / project / "check.sh").is_file():
+                    raise PageError(f"{page.relative_to(TOP)}:{line}: project '{project}' has no "
+                                    f"tests/docs/projects/{project}/check.sh")
+                found.setdefault(project, []).append((page.relative_to(TOP), line, file, body))
+    if chosen:
+        return found
     for scaffold in sorted(PROJECTS.iterdir()) if PROJECTS.is_dir() else []:
         if scaffold.is_dir() and scaffold.name not in found:
             raise PageError(f"tests/docs/projects/{scaffold.name}: no page has a snippet for it")
@@ -133,10 +148,12 @@ def main():
     parser.add_argument("--source", help="a git checkout of hexarray")
     parser.add_argument("--build", help="a build tree that holds the tool")
     parser.add_argument("--keep", action="store_true", help="keep each project's folder")
+    parser.add_argument("--pages", action="append", metavar="PAGE",
+                        help="this page alone, such as docs/meson.md; once for each page")
     parser.add_argument("projects", nargs="*")
     args = parser.parse_args()
     try:
-        found = collect()
+        found = collect(args.pages)
     except PageError as error:
         print(f"run_snippets: {error}", file=sys.stderr)
         return 1
