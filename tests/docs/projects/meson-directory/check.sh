@@ -7,7 +7,10 @@ expected() {
     printf '%s %s %s\n' "$name" "$(wc -c < "web/$name" | tr -d ' ')" "$(od -An -tx1 -v "web/$name" | tr -d ' \n')"
   done
 }
+# check WHEN NAME...: the table after a build holds the files NAME... of web/, in that order.
 check() {
+  local when=$1
+  shift
   meson compile -C build > compile.log || { cat compile.log; exit 1; }
   got=$(./build/site)
   want=$(expected "$@")
@@ -16,8 +19,8 @@ check() {
 }
 meson setup build > setup.log || { cat setup.log; exit 1; }
 # '-' (0x2d) < '.' < '/', and a/b before a/b.c, which it starts.
-when="first build" check a-b a.b a/b a/b.c index.html
+check "first build" a-b a.b a/b a/b.c index.html
 printf '\377\000' > web/a/b.b
-when="after adding a/b.b" check a-b a.b a/b a/b.b a/b.c index.html
+check "after adding a/b.b" a-b a.b a/b a/b.b a/b.c index.html
 rm web/a.b
-when="after removing a.b" check a-b a/b a/b.b a/b.c index.html
+check "after removing a.b" a-b a/b a/b.b a/b.c index.html
