@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
-# Builds the page's wrap, meson.build and main.c with hexarray cloned as the wrap says: its revision must be a ref or commit that $HEXARRAY_SOURCE has, and its URL, taken as written, is sent there by git's url.insteadOf; then checks the program's bytes against the files with od.
+# Builds the page's wrap, meson.build and main.c with hexarray cloned as the wrap says: its revision must be a branch, tag or commit that $HEXARRAY_SOURCE has, and its URL, taken as written, is sent there by git's url.insteadOf; then checks the program's bytes against the files with od.
 set -euo pipefail
 wrap=subprojects/hexarray.wrap
 field() { sed -n "s/^$1 *= *//p" "$wrap"; }
 url=$(field url) revision=$(field revision)
 source="file://$HEXARRAY_SOURCE"
-# Meson takes head for the default branch; anything else is a ref or a commit of the repository.
-if [ "$revision" = head ]; then
-  git ls-remote --exit-code "$source" HEAD > /dev/null || { echo "$HEXARRAY_SOURCE has no HEAD for 'revision = head'" >&2; exit 1; }
-elif ! git ls-remote --exit-code "$source" "$revision" > /dev/null &&
-     ! git -C "$HEXARRAY_SOURCE" cat-file -e "$revision^{commit}" 2> /dev/null; then
-  echo "the wrap's 'revision = $revision' is neither a ref nor a commit of $HEXARRAY_SOURCE" >&2; exit 1
+# A branch or a tag, as git clone --branch takes it, or a commit, which Meson fetches.
+if ! git ls-remote --exit-code "$source" "refs/heads/$revision" "refs/tags/$revision" > /dev/null &&
+   ! git -C "$HEXARRAY_SOURCE" cat-file -e "$revision^{commit}" 2> /dev/null; then
+  echo "the wrap's 'revision = $revision' is no branch, tag or commit of $HEXARRAY_SOURCE" >&2; exit 1
 fi
 # A git configuration of this check's own, read by every git version (HOME) and by 2.32 on (GIT_CONFIG_GLOBAL).
 mkdir -p home
