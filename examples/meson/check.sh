@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds this example the way a Meson user would, checks that it embeds the
-# file's bytes and size and each file of the web collection, that a second build does nothing, that touching
+# file's bytes and size and each file of the web collection (and no text of
+# them, which no unit reads), that a second build does nothing, that touching
 # main.c compiles no asset, that a changed file makes its text and compiles
 # its unit alone, and that a failing run stops the build with a message
 # naming the file and leaves no .inc behind.
@@ -69,7 +70,7 @@ native_cc=()
 ((${#cross[@]})) || native_cc=(env CC="${CC:-clang}")
 "${native_cc[@]}" meson setup "$work/build" "$work/src" "${cross[@]}" -Dhexarray="$option" \
   -Dc_std=c11 -Dwarning_level=3 -Dwerror=true > "$work/setup.log" || { cat "$work/setup.log"; exit 1; }
-grep -iE 'Program hexarray|Executing subproject|dependency hexarray' "$work/setup.log"
+grep -iE "Program hexarray|Executing subproject|dependency hexarray|include for hexarray" "$work/setup.log"
 [ "$from" != wrap ] || [ -d "$work/src/subprojects/hexarray/.git" ] || { echo "the wrap was not cloned" >&2; exit 1; }
 
 check() {
@@ -95,6 +96,12 @@ for name in web/index.html /index.html css missing; do
   fi
 done
 echo "first build: the web collection holds its three files"
+# A compiler that takes the assembler's include (gcc or clang for ELF, and
+# no distcc here) reads no text, so none is written; any other reads one
+# for each file.
+texts=$(find "$work/build" -name 'hexarray_web_*.inc' | wc -l)
+if grep -q "assembler's include for hexarray\" compiles: YES" "$work/setup.log"; then want_texts=0; else want_texts=3; fi
+[ "$texts" -eq "$want_texts" ] || { echo "the collection wrote $texts texts, not $want_texts" >&2; exit 1; }
 plan=$(planned)
 [ -z "$plan" ] || { echo "a second build would still do: $plan" >&2; exit 1; }
 

@@ -4,6 +4,9 @@
 Each fenced block carries a marker on the line before its opening fence:
 
     <!-- snippet: PROJECT FILE -->      the block is appended to FILE of PROJECT
+    <!-- snippet: PROJECT FILE PROJECT FILE ... -->
+                                        to each, for a block that several
+                                        others build on
     <!-- not-a-snippet: REASON -->      output, a fragment, nothing to copy
 
 A project starts as a copy of tests/docs/projects/PROJECT/ (its sources,
@@ -21,6 +24,9 @@ last line of output.
 
     tests/docs/run_snippets.py --list [--pages PAGE ...]
     tests/docs/run_snippets.py --prefix DIR --source DIR --build DIR [PROJECT ...]
+
+--pages PAGE (once for each) reads those pages alone, as docs/meson.md, and
+then leaves out the scaffolds that other pages fill.
 """
 
 import argparse
@@ -100,14 +106,14 @@ def collect(only=None):
             if kind != "snippet":
                 continue
             words = text.split()
-            if len(words) != 2:
-                raise PageError(f"{page.relative_to(TOP)}:{line}: a snippet marker names a project and a file: "
-                                f"'{text}'")
-            project, file = words
-            if not (PROJECTS / project / "check.sh").is_file():
-                raise PageError(f"{page.relative_to(TOP)}:{line}: project '{project}' has no "
-                                f"tests/docs/projects/{project}/check.sh")
-            found.setdefault(project, []).append((page.relative_to(TOP), line, file, body))
+            if not words or len(words) % 2:
+                raise PageError(f"{page.relative_to(TOP)}:{line}: a snippet marker names a project and a file, "
+                                f"or several such pairs: '{text}'")
+            for project, file in zip(words[::2], words[1::2]):
+                if not (PROJECTS / project / "check.sh").is_file():
+                    raise PageError(f"{page.relative_to(TOP)}:{line}: project '{project}' has no "
+                                    f"tests/docs/projects/{project}/check.sh")
+                found.setdefault(project, []).append((page.relative_to(TOP), line, file, body))
     # A scaffold of a page left out may well have its snippets there.
     for scaffold in sorted(PROJECTS.iterdir()) if PROJECTS.is_dir() and only is None else []:
         if scaffold.is_dir() and scaffold.name not in found:
@@ -117,10 +123,13 @@ def collect(only=None):
 
 def purpose(project):
     """The first comment line of the project's check.sh, which says what it checks."""
+    said = []
     for line in (PROJECTS / project / "check.sh").read_text(encoding="utf-8").splitlines()[1:]:
-        if line.startswith("#"):
-            return line.lstrip("# ").strip()
-    return ""
+        if line.startswith("#") and line.strip("# "):
+            said.append(line.lstrip("# ").strip())
+        elif said:
+            break
+    return " ".join(said)
 
 
 def place(target, bodies):
