@@ -217,6 +217,7 @@ def main():
         elif status == SKIP:
             skipped += 1
             reason = output.strip().splitlines()[-1] if output.strip() else "no reason given"
+            reason = reason[len("skipped: "):] if reason.startswith("skipped: ") else reason
             print(f"snippets {project} ({where}): skipped: {reason}")
         else:
             failed += 1

@@ -11,8 +11,10 @@ same() {
 # in a file of this project's, sends it to the clone under test.
 url=$(sed -n 's/^ *GIT_REPOSITORY *\([^ )]*\).*/\1/p' CMakeLists.txt)
 [ -n "$url" ] || { echo "CMakeLists.txt names no GIT_REPOSITORY" >&2; exit 1; }
-export GIT_CONFIG_GLOBAL=$PWD/gitconfig
-git config --file "$GIT_CONFIG_GLOBAL" "url.$HEXARRAY_SOURCE.insteadOf" "$url"
+# Every git version reads it from HOME, and 2.32 on from GIT_CONFIG_GLOBAL.
+mkdir -p home
+git config --file home/.gitconfig "url.$HEXARRAY_SOURCE.insteadOf" "$url"
+export HOME=$PWD/home GIT_CONFIG_GLOBAL=$PWD/home/.gitconfig GIT_CONFIG_NOSYSTEM=1
 # A tag the repository does not have fails only when a user fetches it.
 refs=$(sed -n 's/^ *GIT_TAG *\([^ )]*\).*/\1/p' CMakeLists.txt)
 [ -n "$refs" ] || { echo "CMakeLists.txt names no GIT_TAG" >&2; exit 1; }
