@@ -1,17 +1,49 @@
 // hexarray-embed COMMAND --option VALUE...: the steps that embed a file in a
 // program at build time, which CMake, Meson and Make call with named options.
+// A failure is said on standard error, naming the file, and the exit status
+// is 1; a command line it cannot take, 2.
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
+
+#include "asset.hpp"
+#include "files.hpp"
 
 namespace {
 
-constexpr char usage[] = "usage: hexarray-embed asset --input FILE --output HEADER\n";
+constexpr std::string_view usage =
+    "usage: hexarray-embed asset --input FILE --output HEADER\n";
+
+int usage_error() {
+    // Nothing more to say if even this cannot be written.
+    (void)hexarray::embed::write_all(STDERR_FILENO, usage);
+    return 2;
+}
+
+// The values of the options a command takes, each given once.
+struct options {
+    const char* input = nullptr;
+    const char* output = nullptr;
+};
+
+[[nodiscard]] bool parse(int argc, char** argv, options& o) {
+    for (int i = 2; i < argc; i += 2) {
+        if (i + 1 >= argc) return false;
+        const std::string_view name = argv[i];
+        const char*& value = name == "--input" ? o.input : name == "--output" ? o.output : o.input;
+        if ((name != "--input" && name != "--output") || value != nullptr) return false;
+        value = argv[i + 1];
+    }
+    return o.input != nullptr && o.output != nullptr;
+}
 
 }  // namespace
 
-int main(int, char**) {
-    // Nothing more to say if even this cannot be written.
-    (void)!write(STDERR_FILENO, usage, std::strlen(usage));
-    return 2;
+int main(int argc, char** argv) {
+    options o;
+    if (argc < 2 || !parse(argc, argv, o)) return usage_error();
+    const std::string_view command = argv[1];
+    if (command == "asset") return hexarray::embed::embed_asset(o.input, o.output);
+    return usage_error();
 }
