@@ -9,11 +9,13 @@
 
 #include "asset.hpp"
 #include "files.hpp"
+#include "inc.hpp"
 
 namespace {
 
 constexpr std::string_view usage =
-    "usage: hexarray-embed asset --input FILE --output HEADER\n";
+    "usage: hexarray-embed asset --input FILE --output HEADER\n"
+    "       hexarray-embed inc --input FILE --output INC\n";
 
 int usage_error() {
     // Nothing more to say if even this cannot be written.
@@ -45,5 +47,6 @@ int main(int argc, char** argv) {
     if (argc < 2 || !parse(argc, argv, o)) return usage_error();
     const std::string_view command = argv[1];
     if (command == "asset") return hexarray::embed::embed_asset(o.input, o.output);
+    if (command == "inc") return hexarray::embed::embed_inc(o.input, o.output);
     return usage_error();
 }

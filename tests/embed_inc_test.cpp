@@ -1,0 +1,111 @@
+// hexarray-embed's text step against the hexarray tool and the script it
+// replaces, and the program's command line.
+#include "embed/inc.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "embed_test_support.hpp"
+#include "reference.hpp"
+
+namespace hexarray::embed {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::run_program;
+using testing::write_file;
+
+struct inc_case {
+    const char* name;
+    std::string input;
+    std::string bytes;
+};
+
+void PrintTo(const inc_case& c, std::ostream* os) { *os << c.name; }
+
+class IncText : public testing::in_scratch_folder, public ::testing::WithParamInterface<inc_case> {};
+
+std::string random_text(std::size_t n, std::uint32_t seed) {
+    const std::vector<std::uint8_t> v = testing::random_bytes(n, seed);
+    return {v.begin(), v.end()};
+}
+
+// What `hexarray FILE` prints and the newline the script adds, and the
+// script's own output as well.
+TEST_P(IncText, IsTheToolsTextAndTheScriptsNewline) {
+    const inc_case& c = GetParam();
+    write_file(c.input, c.bytes);
+    const testing::ran tool = run_program({HEXARRAY_BINARY, c.input}, scratch);
+    ASSERT_EQ(tool.status, 0);
+    const testing::ran script = run_program(
+        {"sh", HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-inc", HEXARRAY_BINARY, c.input, "by script/x.inc"}, scratch);
+    ASSERT_EQ(script.status, 0) << script.err;
+
+    ASSERT_EQ(embed_inc(c.input.c_str(), "by step/x.inc"), 0);
+    const std::string text = read_file("by step/x.inc");
+    EXPECT_EQ(text, tool.out + "\n");
+    EXPECT_EQ(text, read_file("by script/x.inc"));
+    // And the rule written out, so that the tool and the step cannot agree on a wrong answer.
+    EXPECT_EQ(text, testing::reference_text(c.bytes) + "\n");
+    EXPECT_EQ(names_in("by step"), std::vector<std::string>{"x.inc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, IncText,
+                         ::testing::Values(inc_case{"empty", "in", ""}, inc_case{"one_byte", "in", "\xff"},
+                                           inc_case{"one_line", "in", random_text(16, 1)},
+                                           inc_case{"a_line_and_a_byte", "in", random_text(17, 2)},
+                                           inc_case{"random", "in", random_text(1000003, 3)},
+                                           inc_case{"awkward_path", "a \"b\\c\xc3\xa9/in put", random_text(33, 4)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class IncStep : public testing::in_scratch_folder {};
+
+// A failure names the file and leaves no output, not even an old one.
+TEST_F(IncStep, AFailureLeavesNoOutput) {
+    fs::create_directories("folder");
+    for (const char* input : {"missing", "folder"}) {
+        write_file("out.inc", "old text");
+        testing::caught_stderr err(scratch / "err");
+        EXPECT_EQ(embed_inc(input, "out.inc"), 1);
+        EXPECT_EQ(err.text(), std::string("hexarray: cannot embed '") + input +
+                                  "': it cannot be opened (missing, unreadable, or a directory)\n");
+        EXPECT_FALSE(fs::exists("out.inc"));
+    }
+}
+
+// The program: named options, and a command line it cannot take refused
+// with its usage and status 2 before anything is written.
+TEST_F(IncStep, TheProgramTakesNamedOptions) {
+    write_file("in", "ab");
+    const testing::ran inc = run_program({HEXARRAY_EMBED_BINARY, "inc", "--output", "o.inc", "--input", "in"}, scratch);
+    EXPECT_EQ(inc.status, 0) << inc.err;
+    EXPECT_EQ(read_file("o.inc"), "\n0x61, 0x62, \n");
+    const testing::ran asset = run_program({HEXARRAY_EMBED_BINARY, "asset", "--input", "in", "--output", "a.h"}, scratch);
+    EXPECT_EQ(asset.status, 0) << asset.err;
+    EXPECT_NE(read_file("a.h").find("#define HEXARRAY_ASSET_SIZE 2\n"), std::string::npos);
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {},
+        {"inc"},
+        {"inc", "--input", "in"},
+        {"inc", "--input", "in", "--output"},
+        {"inc", "--input", "in", "--input", "in", "--output", "w"},
+        {"inc", "--input", "in", "--output", "w", "--extra", "x"},
+        {"inc", "--in", "in", "--output", "w"},
+        {"text", "--input", "in", "--output", "w"},
+    };
+    for (const auto& args : wrong) {
+        std::vector<std::string> words{HEXARRAY_EMBED_BINARY};
+        words.insert(words.end(), args.begin(), args.end());
+        const testing::ran r = run_program(words, scratch);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_TRUE(r.err.starts_with("usage: hexarray-embed ")) << r.err;
+        EXPECT_FALSE(fs::exists("w"));
+    }
+}
+
+}  // namespace
+}  // namespace hexarray::embed
