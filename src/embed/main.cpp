@@ -6,8 +6,10 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "asset.hpp"
+#include "collection.hpp"
 #include "files.hpp"
 #include "inc.hpp"
 
@@ -15,7 +17,8 @@ namespace {
 
 constexpr std::string_view usage =
     "usage: hexarray-embed asset --input FILE --output HEADER\n"
-    "       hexarray-embed inc --input FILE --output INC\n";
+    "       hexarray-embed inc --input FILE --output INC\n"
+    "       hexarray-embed collection (plan | all | header | unit | table) ...\n";
 
 int usage_error() {
     // Nothing more to say if even this cannot be written.
@@ -43,6 +46,9 @@ struct options {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The collection step takes the script's own arguments, as they are.
+    if (argc >= 2 && std::string_view(argv[1]) == "collection")
+        return hexarray::embed::embed_collection(std::vector<std::string>(argv + 2, argv + argc));
     options o;
     if (argc < 2 || !parse(argc, argv, o)) return usage_error();
     const std::string_view command = argv[1];
