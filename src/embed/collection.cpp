@@ -299,7 +299,9 @@ int list_directory(const options& o, std::string& directory, std::vector<found>&
         return say("collection " + name + ": '" + link + "' is a symbolic link to a directory it is in, which would never end");
     }
     if (!l.control_path.empty()) {
-        // As the script names it: the first control character but a newline.
+        // As the script names it, from a listing of a line each: up to a
+        // newline, and the first control character there, else the newline.
+        l.control_path.resize(std::min(l.control_path.find('\n'), l.control_path.size()));
         unsigned code = 0x0a;
         for (const char c : l.control_path) {
             const auto byte = static_cast<unsigned char>(c);
@@ -567,6 +569,11 @@ bool asset_facts(const std::string& header, std::string& size, std::string& sum)
 int unit(const std::string& use_asm, const std::string& use_embed, bool text_wanted, const std::vector<unit_entry>& list,
          const std::string& unit_path, std::string& index, bool only_changed) {
     const std::string dir = unit_path.find('/') == std::string::npos ? "." : unit_path.substr(0, unit_path.rfind('/'));
+    // Every file is checked before any is read, so that a missing one
+    // leaves the unit's outputs as they were.
+    for (const unit_entry& e : list)
+        if (!is_regular(e.path) || ::access(e.path.c_str(), R_OK) != 0)
+            return embed_asset(e.path.c_str(), (dir + "/" + e.symbol + ".asset.h").c_str());
     // Each file gzip'd beside the unit as SYMBOL.gz, and embedded as
     // SYMBOL_gz where that is smaller than the file.
     std::set<std::string> kept;
