@@ -838,6 +838,7 @@ int embed_collection(const std::vector<std::string>& args) {
     if (command == "table") {
         if (rest.size() < 5)
             return say("usage: hexarray-embed collection table NAME EXPORT USE_ASM LIST TABLE INDEX...");
+        if (const int status = check_name(rest[0]); status != 0) return status;
         std::string index, text;
         for (std::size_t i = 5; i < rest.size(); ++i) {
             std::string part;
