@@ -58,8 +58,8 @@ TEST_F(CollectionNames, TheOrderIsTheBytesTheShorterFirst) {
                                     "files/a_b", "files/a.b", "files/a", "files/a-b"},
                                    said, status);
     ASSERT_EQ(status, 0) << said;
-    const std::vector<std::string> expected = {"a",      "a-b",   "a.b",   "a/b",    "a_b",     "dir-a/x",
-                                               "dir.b",  "dir/x", "dir2/x", long_name, "été/ü.txt"};
+    const std::vector<std::string> expected = {"a",     "a-b",   "a.b",    "a/b",     "a_b",      "dir-a/x",
+                                               "dir.b", "dir/x", "dir2/x", long_name, "été/ü.txt"};
     std::vector<std::string> names;
     for (const auto& e : p.entries) names.push_back(e.name);
     EXPECT_EQ(names, expected);
@@ -80,8 +80,8 @@ TEST_F(CollectionNames, SymbolsCountWithinTheUnitOfTheirNamesHash) {
                                    said, status);
     ASSERT_EQ(status, 0) << said;
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"a", "hexarray_web_1_1"},   {"a-b", "hexarray_web_2_1"},   {"a.b", "hexarray_web_1_2"},
-        {"a/b", "hexarray_web_0_1"}, {"a_b", "hexarray_web_0_2"},   {"dir/x", "hexarray_web_2_2"},
+        {"a", "hexarray_web_1_1"},         {"a-b", "hexarray_web_2_1"}, {"a.b", "hexarray_web_1_2"},
+        {"a/b", "hexarray_web_0_1"},       {"a_b", "hexarray_web_0_2"}, {"dir/x", "hexarray_web_2_2"},
         {"été/ü.txt", "hexarray_web_2_3"},
     };
     ASSERT_EQ(p.entries.size(), expected.size());
@@ -104,26 +104,28 @@ class RefusedCharacter : public CollectionNames, public ::testing::WithParamInte
 TEST_P(RefusedCharacter, IsNamedWithTheFile) {
     const std::string path = (root / "tree").string() + "/" + GetParam().file;
     write_file(path, "x");
-    const std::string said =
-        refusal({"--name", "web", "--base", (root / "tree").string(), "--out", "out", "--", path});
+    const std::string said = refusal({"--name", "web", "--base", (root / "tree").string(), "--out", "out", "--", path});
     EXPECT_EQ(said, "hexarray: collection web: '" + path + "' holds " + GetParam().shown +
                         ", which CMake, Make or Ninja would take for syntax; rename it\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, RefusedCharacter,
-    ::testing::Values(refused_row{"a;b", "a ';'"}, refused_row{"a[1", "a '['"}, refused_row{"a]", "a ']'"},
-                      refused_row{"x$(y)", "a '$('"}, refused_row{"a|b", "a '|'"}, refused_row{"a:b", "a ':'"},
-                      refused_row{"a?b", "a '?'"}, refused_row{"a\\b", "a '\\'"},
-                      refused_row{"a\\nb", "a '\\'"}, refused_row{"dir\\/x", "a '\\'"},
-                      refused_row{"a\x01" "b", "a control character (0x01)"},
-                      refused_row{"a\x1f", "a control character (0x1f)"},
-                      refused_row{"a\x7f", "a control character (0x7f)"},
-                      refused_row{"a\tb", "a control character (0x09)"}));
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedCharacter,
+                         ::testing::Values(refused_row{"a;b", "a ';'"}, refused_row{"a[1", "a '['"},
+                                           refused_row{"a]", "a ']'"}, refused_row{"x$(y)", "a '$('"},
+                                           refused_row{"a|b", "a '|'"}, refused_row{"a:b", "a ':'"},
+                                           refused_row{"a?b", "a '?'"}, refused_row{"a\\b", "a '\\'"},
+                                           refused_row{"a\\nb", "a '\\'"}, refused_row{"dir\\/x", "a '\\'"},
+                                           refused_row{"a\x01"
+                                                       "b",
+                                                       "a control character (0x01)"},
+                                           refused_row{"a\x1f", "a control character (0x1f)"},
+                                           refused_row{"a\x7f", "a control character (0x7f)"},
+                                           refused_row{"a\tb", "a control character (0x09)"}));
 
 // A $ alone, a blank, # and bytes above 0x7f are fine in a path.
 TEST_F(CollectionNames, CharactersThatAreFineAreKept) {
-    for (const std::string name : {"dollar$.txt", "with space", "hash#", "q\"x", "été"}) write_file(root / "t" / name, "x");
+    for (const std::string name : {"dollar$.txt", "with space", "hash#", "q\"x", "été"})
+        write_file(root / "t" / name, "x");
     std::string said;
     int status = 1;
     const collection_plan p = plan({"--name", "web", "--directory", "t", "--out", "out"}, said, status);
@@ -138,8 +140,9 @@ TEST_F(CollectionNames, ABackslashIsNamedAsItIs) {
     EXPECT_EQ(refusal({"--name", "web", "--directory", (root / "a\\tb").string(), "--out", "out"}),
               "hexarray: collection web: DIRECTORY '" + (root / "a\\tb").string() +
                   "' holds a '\\', which CMake, Make or Ninja would take for syntax; rename it\n");
-    EXPECT_EQ(refusal({"--name", "web", "--directory", (root / "a\\tb").string(), "--prefix", "p\\n/", "--out", "out"}),
-              "hexarray: collection web: PREFIX 'p\\n/' holds a '\\', which CMake, Make or Ninja would take for syntax\n");
+    EXPECT_EQ(
+        refusal({"--name", "web", "--directory", (root / "a\\tb").string(), "--prefix", "p\\n/", "--out", "out"}),
+        "hexarray: collection web: PREFIX 'p\\n/' holds a '\\', which CMake, Make or Ninja would take for syntax\n");
 }
 
 // A keyword of C or C++ is no collection's name, through every step that
@@ -147,8 +150,8 @@ TEST_F(CollectionNames, ABackslashIsNamedAsItIs) {
 TEST_F(CollectionNames, KeywordsAreRefusedAsANameByEveryStep) {
     write_file(root / "t" / "x", "x");
     for (const std::string name : {"int", "class", "_Bool", "co_await", "typeof_unqual", "and_eq", "nullptr"}) {
-        const std::string expected =
-            "hexarray: collection '" + name + "': the name is a C or C++ keyword; a collection's name starts its symbols\n";
+        const std::string expected = "hexarray: collection '" + name +
+                                     "': the name is a C or C++ keyword; a collection's name starts its symbols\n";
         EXPECT_EQ(refusal({"--name", name, "--directory", "t", "--out", "out"}), expected);
         caught_stderr err(scratch / "err");
         EXPECT_EQ(embed_collection({"header", name, "0", "out"}), 1);
@@ -199,15 +202,13 @@ TEST_P(EntryName, IsARelativePathToAFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, EntryName,
-                         ::testing::Values(name_row{"", "a", "a"}, name_row{"web/", "a", "web/a"},
-                                           name_row{"web//", "x//y", "web/x/y"}, name_row{"./", "a", "a"},
-                                           name_row{"././", "a", "a"}, name_row{"a/./", "b", "a/b"},
-                                           name_row{"a/././", "b", "a/b"}, name_row{"..a/", "b", "..a/b"},
-                                           name_row{"web", "a", "weba"}, name_row{"../", "a", nullptr},
-                                           name_row{"a/../", "b", nullptr}, name_row{"x/", "", nullptr},
-                                           name_row{"", ".", nullptr}, name_row{"./", "", nullptr},
-                                           name_row{"", "a/..", nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EntryName,
+    ::testing::Values(name_row{"", "a", "a"}, name_row{"web/", "a", "web/a"}, name_row{"web//", "x//y", "web/x/y"},
+                      name_row{"./", "a", "a"}, name_row{"././", "a", "a"}, name_row{"a/./", "b", "a/b"},
+                      name_row{"a/././", "b", "a/b"}, name_row{"..a/", "b", "..a/b"}, name_row{"web", "a", "weba"},
+                      name_row{"../", "a", nullptr}, name_row{"a/../", "b", nullptr}, name_row{"x/", "", nullptr},
+                      name_row{"", ".", nullptr}, name_row{"./", "", nullptr}, name_row{"", "a/..", nullptr}));
 
 struct glob_row {
     const char* glob;
@@ -237,8 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                       glob_row{"[ab].txt", "b.txt", true}, glob_row{"[!ab].txt", "c.txt", true},
                       glob_row{"[!ab].txt", "a.txt", false}, glob_row{"[a-c]x", "bx", true},
                       glob_row{"[a-c]x", "dx", false}, glob_row{"[]", "[]", true}, glob_row{"a.b", "axb", false},
-                      glob_row{"(a)+", "(a)+", true}, glob_row{"été/*", "été/ü.txt", true},
-                      glob_row{"*", "a/b", true}, glob_row{"", "a", false}));
+                      glob_row{"(a)+", "(a)+", true}, glob_row{"été/*", "été/ü.txt", true}, glob_row{"*", "a/b", true},
+                      glob_row{"", "a", false}));
 
 // An empty DIRECTORY, a missing FILE and two files of one name are refused
 // with the script's words.

@@ -2,9 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,12 @@
 #include "media_types.hpp"
 #include "names.hpp"
 #include "templates.hpp"
+
+#if HEXARRAY_ZLIB
+#include <zlib.h>
+#endif
+
+extern char** environ;
 
 namespace hexarray::embed {
 namespace {
@@ -128,9 +135,12 @@ int read_options(const std::vector<std::string>& args, options& o) {
         if (!a.starts_with("--")) break;
         if (i + 1 >= args.size()) return say("collection: " + a + " wants a value");
         const std::string& v = args[i + 1];
-        if (a == "--name") o.name = v;
-        else if (a == "--directory") o.directory = v;
-        else if (a == "--base") o.base = v;
+        if (a == "--name")
+            o.name = v;
+        else if (a == "--directory")
+            o.directory = v;
+        else if (a == "--base")
+            o.base = v;
         else if (a == "--files-from") {
             std::string text;
             if (!read_whole(v, text)) return say("cannot read " + v);
@@ -138,20 +148,34 @@ int read_options(const std::vector<std::string>& args, options& o) {
         } else if (a == "--built") {
             o.files.append(v).append("\n");
             o.built.push_back(v);
-        } else if (a == "--prefix") o.prefix = v;
-        else if (a == "--include") o.includes.push_back(v);
-        else if (a == "--exclude") o.excludes.push_back(v);
-        else if (a == "--units") o.units = v;
-        else if (a == "--media-type") o.media.push_back(v);
-        else if (a == "--compress") o.compress = v;
-        else if (a == "--out") o.out = v;
-        else if (a == "--export") o.exported = v;
-        else if (a == "--use-asm") o.use_asm = v;
-        else if (a == "--use-embed") o.use_embed = v;
-        else if (a == "--hexarray") o.tool = v;
-        else if (a == "--depfile") o.depfile = v;
-        else if (a == "--stamp") o.stamp = v;
-        else return say("collection: '" + a + "' is no option");
+        } else if (a == "--prefix")
+            o.prefix = v;
+        else if (a == "--include")
+            o.includes.push_back(v);
+        else if (a == "--exclude")
+            o.excludes.push_back(v);
+        else if (a == "--units")
+            o.units = v;
+        else if (a == "--media-type")
+            o.media.push_back(v);
+        else if (a == "--compress")
+            o.compress = v;
+        else if (a == "--out")
+            o.out = v;
+        else if (a == "--export")
+            o.exported = v;
+        else if (a == "--use-asm")
+            o.use_asm = v;
+        else if (a == "--use-embed")
+            o.use_embed = v;
+        else if (a == "--hexarray")
+            o.tool = v;
+        else if (a == "--depfile")
+            o.depfile = v;
+        else if (a == "--stamp")
+            o.stamp = v;
+        else
+            return say("collection: '" + a + "' is no option");
         i += 2;
     }
     for (; i < args.size(); ++i) o.files.append(args[i]).append("\n");
@@ -167,8 +191,8 @@ int read_options(const std::vector<std::string>& args, options& o) {
     if (o.directory.empty() && o.files.empty()) return say("collection " + name + ": no --directory and no file given");
     if (o.units != "auto") {
         const std::string& u = o.units;
-        const bool digits = !u.empty() && u.size() <= 3 && u[0] != '0' &&
-                            u.find_first_not_of("0123456789") == std::string::npos;
+        const bool digits =
+            !u.empty() && u.size() <= 3 && u[0] != '0' && u.find_first_not_of("0123456789") == std::string::npos;
         if (!digits || std::stoi(u) > 256)
             return say("collection " + name + ": --units '" + u + "' is neither auto nor a number from 1 to 256");
     }
@@ -193,7 +217,7 @@ struct found {
 
 struct listing {
     std::vector<found> items;
-    std::string error_path;  // the first place that could not be listed
+    std::string error_path;    // the first place that could not be listed
     std::string error_reason;  // empty for a loop of links
     std::string control_path;  // the first whose name holds a control character
 };
@@ -213,8 +237,9 @@ void walk(const std::string& path, const std::string& relative, std::vector<std:
         if (base == "." || base == "..") continue;
         const std::string full = path + "/" + e->d_name;
         const std::string below = relative.empty() ? std::string(base) : relative + "/" + e->d_name;
-        if (l.control_path.empty() &&
-            std::ranges::any_of(base, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        if (l.control_path.empty() && std::any_of(base.begin(), base.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+            }))
             l.control_path = full;
         struct stat st {};
         if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) {
@@ -228,7 +253,7 @@ void walk(const std::string& path, const std::string& relative, std::vector<std:
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (std::ranges::find(ancestors, std::pair{st.st_dev, st.st_ino}) != ancestors.end()) {
+            if (std::find(ancestors.begin(), ancestors.end(), std::pair{st.st_dev, st.st_ino}) != ancestors.end()) {
                 if (l.error_path.empty()) l.error_path = full;
                 continue;
             }
@@ -296,7 +321,8 @@ int list_directory(const options& o, std::string& directory, std::vector<found>&
         if (!is_directory(link))
             return say("collection " + name + ": '" + link +
                        "' is a symbolic link to nothing there is, or into a loop of links");
-        return say("collection " + name + ": '" + link + "' is a symbolic link to a directory it is in, which would never end");
+        return say("collection " + name + ": '" + link +
+                   "' is a symbolic link to a directory it is in, which would never end");
     }
     if (!l.control_path.empty()) {
         // As the script names it, from a listing of a line each: up to a
@@ -338,9 +364,10 @@ int list_files(const options& o, std::vector<found>& items) {
     const std::string& name = o.name;
     const std::vector<std::string> files = lines_of(o.files);
     for (const std::string& file : files) {
-        if (std::ranges::find(o.built, file) != o.built.end()) continue;
+        if (std::find(o.built.begin(), o.built.end(), file) != o.built.end()) continue;
         if (is_link(file) && !exists(file))
-            return say("collection " + name + ": '" + file + "' is a symbolic link to nothing there is, or into a loop of links");
+            return say("collection " + name + ": '" + file +
+                       "' is a symbolic link to nothing there is, or into a loop of links");
         if (!is_regular(file)) return say("collection " + name + ": '" + file + "' is no file");
     }
     std::string base = resolved(o.base);
@@ -348,7 +375,8 @@ int list_files(const options& o, std::vector<found>& items) {
     for (const std::string& file : files) {
         const std::string path = resolved(file);
         if (!path.starts_with(base)) {
-            (void)say("'" + path + "' is not under BASE '" + base.substr(0, base.size() - 1) + "', so it has no name there");
+            (void)say("'" + path + "' is not under BASE '" + base.substr(0, base.size() - 1) +
+                      "', so it has no name there");
             return say("collection " + name + ": a file has no name");
         }
         items.push_back({'f', path.substr(base.size()), path});
@@ -385,7 +413,8 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
     // and given their units and symbols.
     const auto refuse = [&](const std::string& message) { return say("collection " + name + ": " + message); };
     if (o.prefix.starts_with('/'))
-        return refuse("PREFIX '" + o.prefix + "' starts with /; names are relative paths, looked up without a leading /");
+        return refuse("PREFIX '" + o.prefix +
+                      "' starts with /; names are relative paths, looked up without a leading /");
     if (const std::string c = refused_in(o.prefix); !c.empty())
         return refuse("PREFIX '" + o.prefix + "' holds " + c + ", which CMake, Make or Ninja would take for syntax");
     if (!directory.empty())
@@ -396,12 +425,13 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
     for (const std::string& g : o.includes) includes.emplace_back(g);
     for (const std::string& g : o.excludes) excludes.emplace_back(g);
     const auto any = [](const std::vector<glob>& globs, std::string_view s) {
-        return std::ranges::any_of(globs, [&](const glob& g) { return g.matches(s); });
+        return std::any_of(globs.begin(), globs.end(), [&](const glob& g) { return g.matches(s); });
     };
     std::vector<std::pair<std::string, std::string>> named;
     for (const found& f : items) {
         if (const std::string c = refused_in(f.path); !c.empty())
-            return refuse("'" + f.path + "' holds " + c + ", which CMake, Make or Ninja would take for syntax; rename it");
+            return refuse("'" + f.path + "' holds " + c +
+                          ", which CMake, Make or Ninja would take for syntax; rename it");
         if (!o.hidden && is_hidden(f.relative)) continue;
         if (!includes.empty() && !any(includes, f.relative)) continue;
         if (any(excludes, f.relative)) continue;
@@ -412,7 +442,7 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
     }
     // Bytes compared as memcmp does, the shorter first: std::string's own
     // order, which no locale changes.
-    std::ranges::sort(named);
+    std::sort(named.begin(), named.end());
     for (std::size_t i = 1; i < named.size(); ++i)
         if (named[i].first == named[i - 1].first)
             return refuse("'" + named[i - 1].second + "' and '" + named[i].second + "' would both be named '" +
@@ -438,7 +468,7 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
         e.path = std::move(path);
         p.plan.entries.push_back(std::move(e));
     }
-    std::ranges::sort(dirs);
+    std::sort(dirs.begin(), dirs.end());
     dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
     p.plan.dirs = std::move(dirs);
     p.plan.units = units;
@@ -514,14 +544,15 @@ std::string without_comments(std::string_view text) {
 std::string filled(std::string text, const std::string& symbol, const std::string& asset, const std::string& inc,
                    const std::string& use_asm, const std::string& use_embed) {
     const std::pair<std::string_view, std::string_view> values[] = {
-        {"@HEXARRAY_SYMBOL@", symbol},      {"@HEXARRAY_ASSET@", asset},    {"@HEXARRAY_INC@", inc},
-        {"@HEXARRAY_USE_ASM@", use_asm},    {"@HEXARRAY_USE_EMBED@", use_embed}, {"@HEXARRAY_EXPORT@", "0"},
-        {"@HEXARRAY_ALIGN@", "16"},         {"@HEXARRAY_SECTION_SET@", "0"}, {"@HEXARRAY_SECTION@", ""},
+        {"@HEXARRAY_SYMBOL@", symbol},   {"@HEXARRAY_ASSET@", asset},         {"@HEXARRAY_INC@", inc},
+        {"@HEXARRAY_USE_ASM@", use_asm}, {"@HEXARRAY_USE_EMBED@", use_embed}, {"@HEXARRAY_EXPORT@", "0"},
+        {"@HEXARRAY_ALIGN@", "16"},      {"@HEXARRAY_SECTION_SET@", "0"},     {"@HEXARRAY_SECTION@", ""},
     };
     for (const auto& [from, to] : values) replace_every(text, from, to);
     return text;
 }
 
+#if HEXARRAY_ZLIB
 // Gzips a file in process, with no name or time in the header, as gzip -9n
 // writes one: zlib's own deflate at its best level, so the bytes are
 // zlib's, not gzip's.
@@ -544,6 +575,28 @@ int gzip_file(const std::string& input, const std::string& output, std::uint64_t
     out_size = packed.size();
     return place(output, packed, false) != 0 ? failed() : 0;
 }
+#else
+// Where the build found no zlib (a cross build, a bare machine): gzip -9n,
+// one process for each file, as the script runs it.
+int gzip_file(const std::string& input, const std::string& output, std::uint64_t& in_size, std::uint64_t& out_size) {
+    const auto failed = [&] { return say("cannot gzip " + input + " into " + output); };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const char* argv[] = {"gzip", "-9n", "-c", "--", input.c_str(), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    const bool ran = ::posix_spawnp(&pid, "gzip", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0 &&
+                     ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    struct stat in {
+    }, out{};
+    if (!ran || ::stat(input.c_str(), &in) != 0 || ::stat(output.c_str(), &out) != 0) return failed();
+    in_size = static_cast<std::uint64_t>(in.st_size);
+    out_size = static_cast<std::uint64_t>(out.st_size);
+    return 0;
+}
+#endif
 
 struct unit_entry {
     std::string path, symbol;
@@ -566,8 +619,8 @@ bool asset_facts(const std::string& header, std::string& size, std::string& sum)
     return true;
 }
 
-int unit(const std::string& use_asm, const std::string& use_embed, bool text_wanted, const std::vector<unit_entry>& list,
-         const std::string& unit_path, std::string& index, bool only_changed) {
+int unit(const std::string& use_asm, const std::string& use_embed, bool text_wanted,
+         const std::vector<unit_entry>& list, const std::string& unit_path, std::string& index, bool only_changed) {
     const std::string dir = unit_path.find('/') == std::string::npos ? "." : unit_path.substr(0, unit_path.rfind('/'));
     // Every file is checked before any is read, so that a missing one
     // leaves the unit's outputs as they were.
@@ -582,8 +635,10 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         const std::string gz = dir + "/" + e.symbol + ".gz";
         std::uint64_t in_size = 0, out_size = 0;
         if (const int status = gzip_file(e.path, gz, in_size, out_size); status != 0) return status;
-        if (out_size < in_size) kept.insert(e.symbol);
-        else ::unlink(gz.c_str());
+        if (out_size < in_size)
+            kept.insert(e.symbol);
+        else
+            ::unlink(gz.c_str());
     }
     // The asset header of each file, and its length and hash for the index.
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -613,8 +668,8 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
                 return status;
         for (const unit_entry& e : list)
             if (kept.contains(e.symbol))
-                if (const int status = embed_inc((dir + "/" + e.symbol + ".gz").c_str(),
-                                                 (dir + "/" + e.symbol + "_gz.inc").c_str());
+                if (const int status =
+                        embed_inc((dir + "/" + e.symbol + ".gz").c_str(), (dir + "/" + e.symbol + "_gz.inc").c_str());
                     status != 0)
                     return status;
     }
@@ -630,13 +685,15 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         const std::string source_template = without_comments(templates::data_source());
         for (const auto& [symbol, inc] : triples) {
             const std::string asset = symbol + ".asset.h";
-            if (place(dir + "/" + symbol + ".h", filled(header_template, symbol, asset, inc, use_asm, use_embed), true) != 0)
+            if (place(dir + "/" + symbol + ".h", filled(header_template, symbol, asset, inc, use_asm, use_embed),
+                      true) != 0)
                 return 1;
             std::string source = filled(source_template, symbol, asset, inc, use_asm, use_embed);
             // A unit with no text to read says so where it would have read it.
             if (const std::size_t at = source.find("#include \"\""); inc.empty() && at != std::string::npos)
-                source.replace(at, 11, "#error \"hexarray: " + symbol +
-                                           " was made for the assembler or #embed, which this compiler takes neither of\"");
+                source.replace(at, 11,
+                               "#error \"hexarray: " + symbol +
+                                   " was made for the assembler or #embed, which this compiler takes neither of\"");
             text += source;
         }
     }
@@ -688,8 +745,8 @@ int table(const std::string& name, const std::string& exported, const std::strin
         const std::string type = f.size() > 3 && !f[3].empty() ? f[3] : "application/octet-stream";
         auto [label, added] = type_label.try_emplace(type, static_cast<unsigned>(type_label.size() + 1));
         if (added)
-            asm_strings += "        \".Lhexarray_" + name + "_type_" + std::to_string(label->second) + ":\\n\\t.asciz \\\"" +
-                           type + "\\\"\\n\"\n";
+            asm_strings += "        \".Lhexarray_" + name + "_type_" + std::to_string(label->second) +
+                           ":\\n\\t.asciz \\\"" + type + "\\\"\\n\"\n";
         const std::string gz = symbol + "_gz";
         std::string gzip_c = "HEXARRAY_NO_BYTES, 0", gzip_asm = "0, 0";
         if (const auto packed = facts.find(gz); packed != facts.end()) {
@@ -703,23 +760,29 @@ int table(const std::string& name, const std::string& exported, const std::strin
                    "\", \"" + type + "\", " + gzip_c + "},\n";
         (void)std::snprintf(buffer, sizeof buffer, "%u", count);
         const std::string n = buffer;
-        asm_entries += "        \"\\t\" HEXARRAY_WORD \" .Lhexarray_" + name + "_name_" + n + ", " + length + ", " + symbol +
-                       ", " + size + ", .Lhexarray_" + name + "_sum_" + n + ", .Lhexarray_" + name + "_type_" +
+        asm_entries += "        \"\\t\" HEXARRAY_WORD \" .Lhexarray_" + name + "_name_" + n + ", " + length + ", " +
+                       symbol + ", " + size + ", .Lhexarray_" + name + "_sum_" + n + ", .Lhexarray_" + name + "_type_" +
                        std::to_string(label->second) + ", " + gzip_asm + "\\n\"\n";
         asm_strings += "        \".Lhexarray_" + name + "_name_" + n + ":\\n\\t.asciz \\\"" + c_string(entry, "\\\\") +
                        "\\\"\\n\"\n";
         asm_strings += "        \".Lhexarray_" + name + "_sum_" + n + ":\\n\\t.asciz \\\"" + sum + "\\\"\\n\"\n";
     }
     if (count == 0) {
-        entries = "    {hexarray_no_name, 0, hexarray_no_data, 0, hexarray_no_name, hexarray_no_name, HEXARRAY_NO_BYTES, 0},\n";
+        entries =
+            "    {hexarray_no_name, 0, hexarray_no_data, 0, hexarray_no_name, hexarray_no_name, HEXARRAY_NO_BYTES, "
+            "0},\n";
         asm_entries = "        \"\\t\" HEXARRAY_WORD \" 0, 0, 0, 0, 0, 0, 0, 0\\n\"\n";
     }
     std::string text;
     for (std::string line : lines_of(templates::collection_table())) {
-        if (line == "HEXARRAY_DECLARATIONS") text += declarations;
-        else if (line == "HEXARRAY_ENTRIES") text += entries;
-        else if (line == "HEXARRAY_ASM_ENTRIES") text += asm_entries;
-        else if (line == "HEXARRAY_ASM_STRINGS") text += asm_strings;
+        if (line == "HEXARRAY_DECLARATIONS")
+            text += declarations;
+        else if (line == "HEXARRAY_ENTRIES")
+            text += entries;
+        else if (line == "HEXARRAY_ASM_ENTRIES")
+            text += asm_entries;
+        else if (line == "HEXARRAY_ASM_STRINGS")
+            text += asm_strings;
         else {
             replace_every(line, "@HEXARRAY_EXPORT@", exported);
             replace_every(line, "@HEXARRAY_USE_ASM@", use_asm);
@@ -808,9 +871,10 @@ int embed_collection(const std::vector<std::string>& args) {
         if (rest.empty() || !rest[0].starts_with("--")) {
             // The older form: all NAME EXPORT USE_ASM USE_EMBED HEXARRAY BASE OUTDIR FILE...
             if (command != "all" || rest.size() < 7)
-                return say("usage: hexarray-embed collection " + command + " --name NAME --out DIR [OPTION...] [FILE...]");
-            words = {"--name", rest[0], "--export", rest[1], "--use-asm", rest[2], "--use-embed", rest[3],
-                     "--hexarray", rest[4], "--base", rest[5], "--out", rest[6], "--"};
+                return say("usage: hexarray-embed collection " + command +
+                           " --name NAME --out DIR [OPTION...] [FILE...]");
+            words = {"--name",     rest[0], "--export", rest[1], "--use-asm", rest[2], "--use-embed", rest[3],
+                     "--hexarray", rest[4], "--base",   rest[5], "--out",     rest[6], "--"};
             words.insert(words.end(), rest.begin() + 7, rest.end());
         }
         planned p;

@@ -16,7 +16,8 @@ bool is_alnum(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 
 // A run of [A-Za-z0-9.+_-] from `at`, at least one long: its end, or npos.
 std::size_t token_end(std::string_view s, std::size_t at) {
-    const std::size_t end = std::min(s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.+_-", at), s.size());
+    const std::size_t end = std::min(
+        s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.+_-", at), s.size());
     return end > at ? end : std::string_view::npos;
 }
 
@@ -65,10 +66,12 @@ media_types::media_types(std::string_view table) {
 std::string media_types::check_override(std::string_view text) {
     const std::size_t equals = text.find('=');
     const std::string_view ext = text.substr(0, equals);
-    const bool ext_ok = !ext.empty() && ext.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_+-") ==
-                                            std::string_view::npos;
+    const bool ext_ok =
+        !ext.empty() && ext.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_+-") ==
+                            std::string_view::npos;
     if (equals == std::string_view::npos || !ext_ok)
-        return "'" + std::string(text) + "' is no EXT=TYPE, with EXT the letters, digits, _, + and - after the last dot";
+        return "'" + std::string(text) +
+               "' is no EXT=TYPE, with EXT the letters, digits, _, + and - after the last dot";
     const std::string_view type = text.substr(equals + 1);
     if (!type.empty() && !is_media_type(type))
         return "'" + std::string(type) + "' of ." + std::string(ext) +
