@@ -3,6 +3,7 @@
 // copy against sha256sum, and files that change while they are read.
 #include "embed/asset.hpp"
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,19 +194,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, AssetChange,
 
 // Two builds that run the step on one header at once (two build trees of
 // one project, a step listed twice) each end with a header that names a
-// copy of the bytes it hashes.
+// copy of the bytes it hashes. The program runs twice, as two builds start
+// it; forking the test instead hangs under qemu-user.
 TEST_F(AssetStep, TwoRunsAtOnceEachEndWithTheFilesBytes) {
     // Of lengths close enough that the two runs often publish at once.
     const std::string bytes[2] = {random_text(20000, 7), random_text(20001, 8)};
     write_file("a", bytes[0]);
     write_file("b", bytes[1]);
+    // Enough rounds that a run removing the other's copy shows natively;
+    // under an emulator each start costs a good part of a second.
+    const int rounds = testing::runs_natively() ? 200 : 10;
     for (const bool same_file : {true, false}) {
-        for (int round = 0; round < 200; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             pid_t children[2];
             for (int i = 0; i < 2; ++i) {
-                children[i] = fork();
-                ASSERT_GE(children[i], 0);
-                if (children[i] == 0) _exit(embed_asset(same_file || i == 0 ? "a" : "b", "out/h.h"));
+                std::vector<std::string> words = testing::target_command(HEXARRAY_EMBED_BINARY);
+                for (const char* w : {"asset", "--input", same_file || i == 0 ? "a" : "b", "--output", "out/h.h"})
+                    words.emplace_back(w);
+                std::vector<char*> argv;
+                for (std::string& w : words) argv.push_back(w.data());
+                argv.push_back(nullptr);
+                ASSERT_EQ(posix_spawnp(&children[i], argv[0], nullptr, nullptr, argv.data(), environ), 0);
             }
             for (const pid_t child : children) {
                 int status = 0;

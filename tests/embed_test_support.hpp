@@ -19,9 +19,22 @@
 #include <string>
 #include <vector>
 
+#include "tool_command.hpp"
+
 extern char** environ;
 
 namespace hexarray::testing {
+
+// The words that start a program built for the target: the emulator's
+// first in a cross build, as for the tool.
+inline std::vector<std::string> target_command(const char* program) {
+    std::vector<std::string> words = tool_command();
+    words.back() = program;
+    return words;
+}
+
+// Whether target programs run here as they are, which the scripts need.
+inline bool runs_natively() { return tool_command().size() == 1; }
 
 namespace fs = std::filesystem;
 
