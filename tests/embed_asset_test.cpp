@@ -95,21 +95,23 @@ TEST_P(AssetCompat, WritesTheScriptsHeaderAndCopy) {
     expect_copy_of(output, c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, AssetCompat,
-    ::testing::Values(
-        compat_case{"plain", "plain.h", "hello"},
-        compat_case{"empty_file", "empty.h", ""},
-        compat_case{"one_byte_of_a_mark", "short.h", "\xfe"},
-        compat_case{"utf16_mark", "marked.h", "\xff\xfe" "abc"},
-        compat_case{"utf32_mark", "marked32.h", std::string("\x00\x00\xfe\xff", 4)},
-        compat_case{"awkward_folders", "a blank/a \"quote/a \\backslash/caf\xc3\xa9\xff/x.h", random_text(1000, 1)},
-        compat_case{"quote_in_the_copys_name", "odd/na\"me.h", random_text(17, 2)},
-        compat_case{"trigraph_in_the_copys_name", "tri??gr.h", "x"},
-        compat_case{"question_mark_alone", "d?d/q?.h", "x"},
-        compat_case{"no_dot_h", "sub/noext", random_text(64, 3)},
-        compat_case{"absolute_output", "/abs/deep/er/x.h", random_text(100003, 4)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, AssetCompat,
+                         ::testing::Values(compat_case{"plain", "plain.h", "hello"},
+                                           compat_case{"empty_file", "empty.h", ""},
+                                           compat_case{"one_byte_of_a_mark", "short.h", "\xfe"},
+                                           compat_case{"utf16_mark", "marked.h",
+                                                       "\xff\xfe"
+                                                       "abc"},
+                                           compat_case{"utf32_mark", "marked32.h", std::string("\x00\x00\xfe\xff", 4)},
+                                           compat_case{"awkward_folders",
+                                                       "a blank/a \"quote/a \\backslash/caf\xc3\xa9\xff/x.h",
+                                                       random_text(1000, 1)},
+                                           compat_case{"quote_in_the_copys_name", "odd/na\"me.h", random_text(17, 2)},
+                                           compat_case{"trigraph_in_the_copys_name", "tri??gr.h", "x"},
+                                           compat_case{"question_mark_alone", "d?d/q?.h", "x"},
+                                           compat_case{"no_dot_h", "sub/noext", random_text(64, 3)},
+                                           compat_case{"absolute_output", "/abs/deep/er/x.h", random_text(100003, 4)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A header whose name is the start of another's keeps only its own copy,
 // and the other keeps its copy too.
@@ -130,7 +132,8 @@ TEST_F(AssetStep, RemovesOnlyItsOwnEarlierCopies) {
 TEST_F(AssetStep, LeavesAnUnchangedHeaderAlone) {
     write_file("in", "same");
     ASSERT_EQ(embed_asset("in", "h.h"), 0);
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(stat("h.h", &before), 0);
     ASSERT_EQ(embed_asset("in", "h.h"), 0);
     ASSERT_EQ(stat("h.h", &after), 0);
@@ -222,9 +225,8 @@ TEST_F(AssetStep, TwoRunsAtOnceEachEndWithTheFilesBytes) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             }
             const std::string header = read_file("out/h.h");
-            const std::string& want = defined(header, "HEXARRAY_ASSET_SIZE") == std::to_string(bytes[0].size())
-                                          ? bytes[0]
-                                          : bytes[1];
+            const std::string& want =
+                defined(header, "HEXARRAY_ASSET_SIZE") == std::to_string(bytes[0].size()) ? bytes[0] : bytes[1];
             expect_copy_of("out/h.h", want);
             EXPECT_EQ(names_in("out").size(), 2U) << "the header and its one copy";
         }

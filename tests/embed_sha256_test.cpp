@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "reference.hpp"
@@ -83,7 +83,8 @@ TEST_P(Sha256Kernel, AgreesWithSha256sumOnEveryLengthNearTheBlockEdges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Sha256Kernel, ::testing::ValuesIn(all_sha256_kernels().begin(), all_sha256_kernels().end()),
+INSTANTIATE_TEST_SUITE_P(All, Sha256Kernel,
+                         ::testing::ValuesIn(all_sha256_kernels().begin(), all_sha256_kernels().end()),
                          [](const auto& info) {
                              std::string name(info.param.name);
                              for (char& c : name)

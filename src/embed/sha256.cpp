@@ -65,7 +65,7 @@ bool always() noexcept { return true; }
 // the message four words at a time; the function alone turns them on, so
 // nothing else in the binary uses them on a CPU without them.
 __attribute__((target("sha,sse4.1,ssse3"))) void blocks_sha_ni(sha256_state& state, const std::uint8_t* data,
-                                                                std::size_t blocks) noexcept {
+                                                               std::size_t blocks) noexcept {
     const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
     __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xb1);
     __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), 0x1b);
@@ -79,7 +79,8 @@ __attribute__((target("sha,sse4.1,ssse3"))) void blocks_sha_ni(sha256_state& sta
 #pragma GCC unroll 16
         for (int g = 0; g < 16; ++g) {
             const __m128i words = w[g & 3];
-            __m128i msg = _mm_add_epi32(words, _mm_load_si128(reinterpret_cast<const __m128i*>(&round_constants[4 * g])));
+            __m128i msg =
+                _mm_add_epi32(words, _mm_load_si128(reinterpret_cast<const __m128i*>(&round_constants[4 * g])));
             cdgh = _mm_sha256rnds2_epu32(cdgh, abef, msg);
             if (g < 12) {
                 // The words of group g + 4 from those of groups g to g + 3, into
