@@ -80,8 +80,8 @@ TEST_P(AssetCompat, WritesTheScriptsHeaderAndCopy) {
     const std::string output = c.output.starts_with("/") ? (root / c.output.substr(1)).string() : c.output;
     fs::create_directories(fs::path(output).parent_path().empty() ? "." : fs::path(output).parent_path());
 
-    const testing::ran script =
-        run_program({"sh", HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-asset", input.string(), output}, scratch);
+    const std::string script_path = HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-asset";
+    const testing::ran script = run_program({"sh", script_path, input.string(), output}, scratch);
     ASSERT_EQ(script.status, 0) << script.err;
     const std::string script_header = read_file(output);
     const fs::path folder = fs::path(output).parent_path().empty() ? "." : fs::path(output).parent_path();
@@ -215,6 +215,7 @@ TEST_F(AssetStep, TwoRunsAtOnceEachEndWithTheFilesBytes) {
                 for (const char* w : {"asset", "--input", same_file || i == 0 ? "a" : "b", "--output", "out/h.h"})
                     words.emplace_back(w);
                 std::vector<char*> argv;
+                argv.reserve(words.size() + 1);
                 for (std::string& w : words) argv.push_back(w.data());
                 argv.push_back(nullptr);
                 ASSERT_EQ(posix_spawnp(&children[i], argv[0], nullptr, nullptr, argv.data(), environ), 0);

@@ -48,9 +48,9 @@ TEST_P(IncText, IsTheToolsTextAndTheScriptsNewline) {
     EXPECT_EQ(text, tool.out + "\n");
     // The script takes the tool as one program, which an emulator is not.
     if (testing::runs_natively()) {
-        const testing::ran script = run_program(
-            {"sh", HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-inc", HEXARRAY_BINARY, c.input, "by script/x.inc"},
-            scratch);
+        const std::string script_path = HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-inc";
+        const testing::ran script =
+            run_program({"sh", script_path, HEXARRAY_BINARY, c.input, "by script/x.inc"}, scratch);
         ASSERT_EQ(script.status, 0) << script.err;
         EXPECT_EQ(text, read_file("by script/x.inc"));
     }

@@ -21,8 +21,6 @@
 
 #include "tool_command.hpp"
 
-extern char** environ;
-
 namespace hexarray::testing {
 
 // The words that start a program built for the target: the emulator's
@@ -62,6 +60,7 @@ inline ran run_program(const std::vector<std::string>& words, const fs::path& sc
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
