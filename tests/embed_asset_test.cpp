@@ -3,6 +3,7 @@
 // copy against sha256sum, and files that change while they are read.
 #include "embed/asset.hpp"
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,8 +80,8 @@ TEST_P(AssetCompat, WritesTheScriptsHeaderAndCopy) {
     const std::string output = c.output.starts_with("/") ? (root / c.output.substr(1)).string() : c.output;
     fs::create_directories(fs::path(output).parent_path().empty() ? "." : fs::path(output).parent_path());
 
-    const testing::ran script =
-        run_program({"sh", HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-asset", input.string(), output}, scratch);
+    const std::string script_path = HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-asset";
+    const testing::ran script = run_program({"sh", script_path, input.string(), output}, scratch);
     ASSERT_EQ(script.status, 0) << script.err;
     const std::string script_header = read_file(output);
     const fs::path folder = fs::path(output).parent_path().empty() ? "." : fs::path(output).parent_path();
@@ -94,21 +95,23 @@ TEST_P(AssetCompat, WritesTheScriptsHeaderAndCopy) {
     expect_copy_of(output, c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, AssetCompat,
-    ::testing::Values(
-        compat_case{"plain", "plain.h", "hello"},
-        compat_case{"empty_file", "empty.h", ""},
-        compat_case{"one_byte_of_a_mark", "short.h", "\xfe"},
-        compat_case{"utf16_mark", "marked.h", "\xff\xfe" "abc"},
-        compat_case{"utf32_mark", "marked32.h", std::string("\x00\x00\xfe\xff", 4)},
-        compat_case{"awkward_folders", "a blank/a \"quote/a \\backslash/caf\xc3\xa9\xff/x.h", random_text(1000, 1)},
-        compat_case{"quote_in_the_copys_name", "odd/na\"me.h", random_text(17, 2)},
-        compat_case{"trigraph_in_the_copys_name", "tri??gr.h", "x"},
-        compat_case{"question_mark_alone", "d?d/q?.h", "x"},
-        compat_case{"no_dot_h", "sub/noext", random_text(64, 3)},
-        compat_case{"absolute_output", "/abs/deep/er/x.h", random_text(100003, 4)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, AssetCompat,
+                         ::testing::Values(compat_case{"plain", "plain.h", "hello"},
+                                           compat_case{"empty_file", "empty.h", ""},
+                                           compat_case{"one_byte_of_a_mark", "short.h", "\xfe"},
+                                           compat_case{"utf16_mark", "marked.h",
+                                                       "\xff\xfe"
+                                                       "abc"},
+                                           compat_case{"utf32_mark", "marked32.h", std::string("\x00\x00\xfe\xff", 4)},
+                                           compat_case{"awkward_folders",
+                                                       "a blank/a \"quote/a \\backslash/caf\xc3\xa9\xff/x.h",
+                                                       random_text(1000, 1)},
+                                           compat_case{"quote_in_the_copys_name", "odd/na\"me.h", random_text(17, 2)},
+                                           compat_case{"trigraph_in_the_copys_name", "tri??gr.h", "x"},
+                                           compat_case{"question_mark_alone", "d?d/q?.h", "x"},
+                                           compat_case{"no_dot_h", "sub/noext", random_text(64, 3)},
+                                           compat_case{"absolute_output", "/abs/deep/er/x.h", random_text(100003, 4)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A header whose name is the start of another's keeps only its own copy,
 // and the other keeps its copy too.
@@ -129,7 +132,8 @@ TEST_F(AssetStep, RemovesOnlyItsOwnEarlierCopies) {
 TEST_F(AssetStep, LeavesAnUnchangedHeaderAlone) {
     write_file("in", "same");
     ASSERT_EQ(embed_asset("in", "h.h"), 0);
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(stat("h.h", &before), 0);
     ASSERT_EQ(embed_asset("in", "h.h"), 0);
     ASSERT_EQ(stat("h.h", &after), 0);
@@ -193,19 +197,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, AssetChange,
 
 // Two builds that run the step on one header at once (two build trees of
 // one project, a step listed twice) each end with a header that names a
-// copy of the bytes it hashes.
+// copy of the bytes it hashes. The program runs twice, as two builds start
+// it; forking the test instead hangs under qemu-user.
 TEST_F(AssetStep, TwoRunsAtOnceEachEndWithTheFilesBytes) {
     // Of lengths close enough that the two runs often publish at once.
     const std::string bytes[2] = {random_text(20000, 7), random_text(20001, 8)};
     write_file("a", bytes[0]);
     write_file("b", bytes[1]);
+    // Enough rounds that a run removing the other's copy shows natively;
+    // under an emulator each start costs a good part of a second.
+    const int rounds = testing::runs_natively() ? 200 : 10;
     for (const bool same_file : {true, false}) {
-        for (int round = 0; round < 200; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             pid_t children[2];
             for (int i = 0; i < 2; ++i) {
-                children[i] = fork();
-                ASSERT_GE(children[i], 0);
-                if (children[i] == 0) _exit(embed_asset(same_file || i == 0 ? "a" : "b", "out/h.h"));
+                std::vector<std::string> words = testing::target_command(HEXARRAY_EMBED_BINARY);
+                for (const char* w : {"asset", "--input", same_file || i == 0 ? "a" : "b", "--output", "out/h.h"})
+                    words.emplace_back(w);
+                std::vector<char*> argv;
+                argv.reserve(words.size() + 1);
+                for (std::string& w : words) argv.push_back(w.data());
+                argv.push_back(nullptr);
+                ASSERT_EQ(posix_spawnp(&children[i], argv[0], nullptr, nullptr, argv.data(), environ), 0);
             }
             for (const pid_t child : children) {
                 int status = 0;
@@ -213,9 +226,8 @@ TEST_F(AssetStep, TwoRunsAtOnceEachEndWithTheFilesBytes) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             }
             const std::string header = read_file("out/h.h");
-            const std::string& want = defined(header, "HEXARRAY_ASSET_SIZE") == std::to_string(bytes[0].size())
-                                          ? bytes[0]
-                                          : bytes[1];
+            const std::string& want =
+                defined(header, "HEXARRAY_ASSET_SIZE") == std::to_string(bytes[0].size()) ? bytes[0] : bytes[1];
             expect_copy_of("out/h.h", want);
             EXPECT_EQ(names_in("out").size(), 2U) << "the header and its one copy";
         }

@@ -38,16 +38,22 @@ std::string random_text(std::size_t n, std::uint32_t seed) {
 TEST_P(IncText, IsTheToolsTextAndTheScriptsNewline) {
     const inc_case& c = GetParam();
     write_file(c.input, c.bytes);
-    const testing::ran tool = run_program({HEXARRAY_BINARY, c.input}, scratch);
+    std::vector<std::string> words = testing::tool_command();
+    words.push_back(c.input);
+    const testing::ran tool = run_program(words, scratch);
     ASSERT_EQ(tool.status, 0);
-    const testing::ran script = run_program(
-        {"sh", HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-inc", HEXARRAY_BINARY, c.input, "by script/x.inc"}, scratch);
-    ASSERT_EQ(script.status, 0) << script.err;
 
     ASSERT_EQ(embed_inc(c.input.c_str(), "by step/x.inc"), 0);
     const std::string text = read_file("by step/x.inc");
     EXPECT_EQ(text, tool.out + "\n");
-    EXPECT_EQ(text, read_file("by script/x.inc"));
+    // The script takes the tool as one program, which an emulator is not.
+    if (testing::runs_natively()) {
+        const std::string script_path = HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-inc";
+        const testing::ran script =
+            run_program({"sh", script_path, HEXARRAY_BINARY, c.input, "by script/x.inc"}, scratch);
+        ASSERT_EQ(script.status, 0) << script.err;
+        EXPECT_EQ(text, read_file("by script/x.inc"));
+    }
     // And the rule written out, so that the tool and the step cannot agree on a wrong answer.
     EXPECT_EQ(text, testing::reference_text(c.bytes) + "\n");
     EXPECT_EQ(names_in("by step"), std::vector<std::string>{"x.inc"});
@@ -80,10 +86,15 @@ TEST_F(IncStep, AFailureLeavesNoOutput) {
 // with its usage and status 2 before anything is written.
 TEST_F(IncStep, TheProgramTakesNamedOptions) {
     write_file("in", "ab");
-    const testing::ran inc = run_program({HEXARRAY_EMBED_BINARY, "inc", "--output", "o.inc", "--input", "in"}, scratch);
+    const auto program = [](std::vector<std::string> args) {
+        std::vector<std::string> words = testing::target_command(HEXARRAY_EMBED_BINARY);
+        words.insert(words.end(), args.begin(), args.end());
+        return words;
+    };
+    const testing::ran inc = run_program(program({"inc", "--output", "o.inc", "--input", "in"}), scratch);
     EXPECT_EQ(inc.status, 0) << inc.err;
     EXPECT_EQ(read_file("o.inc"), "\n0x61, 0x62, \n");
-    const testing::ran asset = run_program({HEXARRAY_EMBED_BINARY, "asset", "--input", "in", "--output", "a.h"}, scratch);
+    const testing::ran asset = run_program(program({"asset", "--input", "in", "--output", "a.h"}), scratch);
     EXPECT_EQ(asset.status, 0) << asset.err;
     EXPECT_NE(read_file("a.h").find("#define HEXARRAY_ASSET_SIZE 2\n"), std::string::npos);
 
@@ -98,9 +109,7 @@ TEST_F(IncStep, TheProgramTakesNamedOptions) {
         {"text", "--input", "in", "--output", "w"},
     };
     for (const auto& args : wrong) {
-        std::vector<std::string> words{HEXARRAY_EMBED_BINARY};
-        words.insert(words.end(), args.begin(), args.end());
-        const testing::ran r = run_program(words, scratch);
+        const testing::ran r = run_program(program(args), scratch);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
         EXPECT_TRUE(r.err.starts_with("usage: hexarray-embed ")) << r.err;
         EXPECT_FALSE(fs::exists("w"));

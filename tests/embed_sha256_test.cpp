@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
+#include "embed_test_support.hpp"
 #include "reference.hpp"
 
 namespace hexarray::embed {
@@ -57,18 +55,12 @@ TEST_P(Sha256Kernel, KnownVectors) {
 
 // sha256sum's digest of `bytes`, from a file of them.
 std::string sha256sum_of(const std::string& bytes) {
-    char name[] = "/tmp/hexarray-sha256-XXXXXX";
-    const int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-    std::string command = std::string("sha256sum ") + name;
-    FILE* p = popen(command.c_str(), "r");
-    char out[65] = {};
-    EXPECT_EQ(std::fread(out, 1, 64, p), 64U);
-    pclose(p);
-    unlink(name);
-    return out;
+    std::string folder = (std::filesystem::temp_directory_path() / "hexarray-sha256-XXXXXX").string();
+    EXPECT_NE(mkdtemp(folder.data()), nullptr);
+    testing::write_file(folder + "/bytes", bytes);
+    std::string sum = testing::sha256sum_of(folder + "/bytes", folder);
+    std::filesystem::remove_all(folder);
+    return sum;
 }
 
 TEST_P(Sha256Kernel, AgreesWithSha256sumOnEveryLengthNearTheBlockEdges) {
@@ -83,7 +75,8 @@ TEST_P(Sha256Kernel, AgreesWithSha256sumOnEveryLengthNearTheBlockEdges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Sha256Kernel, ::testing::ValuesIn(all_sha256_kernels().begin(), all_sha256_kernels().end()),
+INSTANTIATE_TEST_SUITE_P(All, Sha256Kernel,
+                         ::testing::ValuesIn(all_sha256_kernels().begin(), all_sha256_kernels().end()),
                          [](const auto& info) {
                              std::string name(info.param.name);
                              for (char& c : name)

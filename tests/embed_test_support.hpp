@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +19,20 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tool_command.hpp"
 
 namespace hexarray::testing {
+
+// The words that start a program built for the target: the emulator's
+// first in a cross build, as for the tool.
+inline std::vector<std::string> target_command(const char* program) {
+    std::vector<std::string> words = tool_command();
+    words.back() = program;
+    return words;
+}
+
+// Whether target programs run here as they are, which the scripts need.
+inline bool runs_natively() { return tool_command().size() == 1; }
 
 namespace fs = std::filesystem;
 
@@ -48,6 +60,7 @@ inline ran run_program(const std::vector<std::string>& words, const fs::path& sc
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;

@@ -23,7 +23,7 @@ namespace {
 // UTF-7 and a few more), and refuses to #embed it.
 using namespace std::string_view_literals;
 constexpr std::string_view encoding_marks[] = {
-    "\x00\x00\xfe\xff"sv, "\xfe\xff"sv, "\xff\xfe"sv, "\x2b\x2f\x76"sv, "\xf7\x64\x4c"sv,
+    "\x00\x00\xfe\xff"sv, "\xfe\xff"sv,     "\xff\xfe"sv,     "\x2b\x2f\x76"sv,     "\xf7\x64\x4c"sv,
     "\xdd\x73\x66\x73"sv, "\x0e\xfe\xff"sv, "\xfb\xee\x28"sv, "\x84\x31\x95\x33"sv,
 };
 
@@ -82,7 +82,8 @@ enum class copy_status { done, changed, failed };
 // as it goes.
 copy_status copy_once(int in, const char* input, const std::string& folder, std::span<std::uint8_t> buffer,
                       copy_made& copy, int& status, const asset_hooks& hooks, int attempt) {
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     if (::fstat(in, &before) != 0) return status = fail(input, "reading it failed", errno), copy_status::failed;
     if (::lseek(in, 0, SEEK_SET) != 0) return status = fail(input, "reading it failed", errno), copy_status::failed;
     if (const int error = stage_in(folder, copy.staged); error != 0)
@@ -180,7 +181,8 @@ public:
     explicit folder_lock(const std::string& folder) {
         fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
     }
     ~folder_lock() {
         if (fd_ >= 0) ::close(fd_);
@@ -194,8 +196,8 @@ private:
 
 }  // namespace
 
-std::string asset_header_text(std::string_view copy_path, std::span<const std::uint8_t> first_bytes,
-                              std::uint64_t size, std::string_view sha256) {
+std::string asset_header_text(std::string_view copy_path, std::span<const std::uint8_t> first_bytes, std::uint64_t size,
+                              std::string_view sha256) {
     const std::string_view name = name_of(copy_path);
     const bool ok = embed_can_read(name, first_bytes);
     std::string text = "/* One embedded file as hexarray-embed-asset found it; generated, do not edit. */\n";

@@ -29,9 +29,9 @@ int refuse_odd_path(std::string_view path) noexcept {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f) {
             char reason[96];
-            (void)std::snprintf(reason, sizeof reason,
-                                "its path holds a control character (0x%02x), which no build step can pass on; rename it",
-                                byte);
+            (void)std::snprintf(
+                reason, sizeof reason,
+                "its path holds a control character (0x%02x), which no build step can pass on; rename it", byte);
             return fail(path, reason);
         }
     }
@@ -81,7 +81,8 @@ namespace {
 // The working directory as the shell names it: $PWD where that is this
 // directory, which keeps the symbolic links the user went through.
 std::string working_directory() {
-    struct stat here {}, named {};
+    struct stat here {
+    }, named{};
     const char* pwd = std::getenv("PWD");
     if (pwd != nullptr && pwd[0] == '/' && ::stat(".", &here) == 0 && ::stat(pwd, &named) == 0 &&
         here.st_dev == named.st_dev && here.st_ino == named.st_ino)
@@ -124,7 +125,7 @@ int stage_in(const std::string& folder, staged_file& staged) {
     // shared folder) only means another try.
     static std::atomic<unsigned> count{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        timespec now {};
+        timespec now{};
         (void)clock_gettime(CLOCK_REALTIME, &now);
         char name[96];
         (void)std::snprintf(name, sizeof name, "/.hexarray-new-%ld-%u-%ld", static_cast<long>(::getpid()),
@@ -155,7 +156,8 @@ bool read_whole(const std::string& path, std::string& text) {
     text.clear();
     std::uint8_t block[4096];
     ssize_t n;
-    while ((n = read_some(fd, block)) > 0) text.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
+    while ((n = read_some(fd, block)) > 0)
+        text.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
     ::close(fd);
     return n == 0;
 }

@@ -4,7 +4,6 @@
 // is 1; a command line it cannot take, 2.
 #include <unistd.h>
 
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -33,12 +32,12 @@ struct options {
 };
 
 [[nodiscard]] bool parse(int argc, char** argv, options& o) {
+    if ((argc - 2) % 2 != 0) return false;
     for (int i = 2; i < argc; i += 2) {
-        if (i + 1 >= argc) return false;
         const std::string_view name = argv[i];
-        const char*& value = name == "--input" ? o.input : name == "--output" ? o.output : o.input;
-        if ((name != "--input" && name != "--output") || value != nullptr) return false;
-        value = argv[i + 1];
+        const char** value = name == "--input" ? &o.input : name == "--output" ? &o.output : nullptr;
+        if (value == nullptr || *value != nullptr) return false;
+        *value = argv[i + 1];
     }
     return o.input != nullptr && o.output != nullptr;
 }
