@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 class CollectionNames : public in_scratch_folder {
 protected:
     // The plan of `args`, and what it said; its status in `status`.
-    collection_plan plan(std::vector<std::string> args, std::string& said, int& status) {
+    collection_plan plan(const std::vector<std::string>& args, std::string& said, int& status) {
         collection_plan p;
         caught_stderr err(scratch / "err");
         status = plan_collection(args, p);

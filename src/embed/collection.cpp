@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,8 +30,6 @@
 #include <zlib.h>
 #endif
 
-extern char** environ;
-
 namespace hexarray::embed {
 namespace {
 
@@ -42,6 +41,16 @@ int say(std::string_view message) {
     line.append(message).append("\n");
     (void)write_all(STDERR_FILENO, line);
     return 1;
+}
+
+// The parts one after the other, each appended in place.
+void append(std::string& to, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) to.append(part);
+}
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    append(out, parts);
+    return out;
 }
 
 // The lines of a text as awk reads them: a last line without its newline
@@ -201,7 +210,7 @@ int read_options(const std::vector<std::string>& args, options& o) {
         return say("collection " + name + ": --compress '" + o.compress + "' is not gzip");
     for (const std::string& m : o.media)
         if (const std::string bad = media_types::check_override(m); !bad.empty())
-            return say("collection " + name + ": --media-type " + bad);
+            return say(joined({"collection ", name, ": --media-type ", bad}));
     for (const std::string* flag : {&o.exported, &o.use_asm, &o.use_embed})
         if (*flag != "0" && *flag != "1")
             return say("collection " + name + ": --export, --use-asm and --use-embed take 0 or 1");
@@ -366,9 +375,9 @@ int list_files(const options& o, std::vector<found>& items) {
     for (const std::string& file : files) {
         if (std::find(o.built.begin(), o.built.end(), file) != o.built.end()) continue;
         if (is_link(file) && !exists(file))
-            return say("collection " + name + ": '" + file +
-                       "' is a symbolic link to nothing there is, or into a loop of links");
-        if (!is_regular(file)) return say("collection " + name + ": '" + file + "' is no file");
+            return say(joined({"collection ", name, ": '", file,
+                               "' is a symbolic link to nothing there is, or into a loop of links"}));
+        if (!is_regular(file)) return say(joined({"collection ", name, ": '", file, "' is no file"}));
     }
     std::string base = resolved(o.base);
     if (base != "/") base += "/";
@@ -657,7 +666,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         if (const int status = embed_asset(input.c_str(), output.c_str()); status != 0) return status;
         std::string size, sum;
         if (!asset_facts(output, size, sum)) return say("cannot write " + unit_path);
-        index += output + tab + size + tab + sum + "\n";
+        append(index, {output, "\t", size, "\t", sum, "\n"});
         const std::string_view symbol = std::string_view(output).substr(dir.size() + 1, output.size() - dir.size() - 9);
         sums.append("/* ").append(symbol).append(": sha256 ").append(sum).append(" */\n");
     }
@@ -739,33 +748,51 @@ int table(const std::string& name, const std::string& exported, const std::strin
         const std::string& entry = f[0];
         const std::string& symbol = f.size() > 2 ? f[2] : f.back();
         const auto here = facts.find(symbol);
-        if (here == facts.end()) return say("no index holds " + symbol + " of collection " + name);
+        if (here == facts.end()) return say(joined({"no index holds ", symbol, " of collection ", name}));
         ++count;
-        declarations += "HEXARRAY_FILE_DATA " + symbol + "[];\n";
+        append(declarations, {"HEXARRAY_FILE_DATA ", symbol, "[];\n"});
         const std::string type = f.size() > 3 && !f[3].empty() ? f[3] : "application/octet-stream";
         auto [label, added] = type_label.try_emplace(type, static_cast<unsigned>(type_label.size() + 1));
         if (added)
-            asm_strings += "        \".Lhexarray_" + name + "_type_" + std::to_string(label->second) +
-                           ":\\n\\t.asciz \\\"" + type + "\\\"\\n\"\n";
+            append(asm_strings, {"        \".Lhexarray_", name, "_type_", std::to_string(label->second),
+                                 ":\\n\\t.asciz \\\"", type, "\\\"\\n\"\n"});
         const std::string gz = symbol + "_gz";
         std::string gzip_c = "HEXARRAY_NO_BYTES, 0", gzip_asm = "0, 0";
         if (const auto packed = facts.find(gz); packed != facts.end()) {
-            declarations += "HEXARRAY_FILE_DATA " + gz + "[];\n";
-            gzip_c = gzip_asm = gz + ", " + packed->second.first;
+            append(declarations, {"HEXARRAY_FILE_DATA ", gz, "[];\n"});
+            gzip_c = gzip_asm = joined({gz, ", ", packed->second.first});
         }
         const std::string& size = here->second.first;
         const std::string& sum = here->second.second;
         const std::string length = std::to_string(entry.size());
-        entries += "    {\"" + c_string(entry, "\\") + "\", " + length + ", " + symbol + ", " + size + ", \"" + sum +
-                   "\", \"" + type + "\", " + gzip_c + "},\n";
+        append(entries, {"    {\"", c_string(entry, "\\"), "\", ", length, ", ", symbol, ", ", size, ", \"", sum,
+                         "\", \"", type, "\", ", gzip_c, "},\n"});
         (void)std::snprintf(buffer, sizeof buffer, "%u", count);
         const std::string n = buffer;
-        asm_entries += "        \"\\t\" HEXARRAY_WORD \" .Lhexarray_" + name + "_name_" + n + ", " + length + ", " +
-                       symbol + ", " + size + ", .Lhexarray_" + name + "_sum_" + n + ", .Lhexarray_" + name + "_type_" +
-                       std::to_string(label->second) + ", " + gzip_asm + "\\n\"\n";
-        asm_strings += "        \".Lhexarray_" + name + "_name_" + n + ":\\n\\t.asciz \\\"" + c_string(entry, "\\\\") +
-                       "\\\"\\n\"\n";
-        asm_strings += "        \".Lhexarray_" + name + "_sum_" + n + ":\\n\\t.asciz \\\"" + sum + "\\\"\\n\"\n";
+        append(asm_entries, {"        \"\\t\" HEXARRAY_WORD \" .Lhexarray_",
+                             name,
+                             "_name_",
+                             n,
+                             ", ",
+                             length,
+                             ", ",
+                             symbol,
+                             ", ",
+                             size,
+                             ", .Lhexarray_",
+                             name,
+                             "_sum_",
+                             n,
+                             ", .Lhexarray_",
+                             name,
+                             "_type_",
+                             std::to_string(label->second),
+                             ", ",
+                             gzip_asm,
+                             "\\n\"\n"});
+        append(asm_strings, {"        \".Lhexarray_", name, "_name_", n, ":\\n\\t.asciz \\\"", c_string(entry, "\\\\"),
+                             "\\\"\\n\"\n"});
+        append(asm_strings, {"        \".Lhexarray_", name, "_sum_", n, ":\\n\\t.asciz \\\"", sum, "\\\"\\n\"\n"});
     }
     if (count == 0) {
         entries =
