@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -891,8 +892,10 @@ int plan_collection(const std::vector<std::string>& args, collection_plan& plan)
 }
 
 int embed_collection(const std::vector<std::string>& args) {
-    const std::string command = args.empty() ? "" : args[0];
-    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+    constexpr std::string_view usage = "usage: hexarray-embed collection (plan | all | header | unit | table) ...";
+    if (args.empty()) return say(usage);
+    const std::string& command = args.front();
+    const std::vector<std::string> rest(std::next(args.begin()), args.end());
     if (command == "plan" || command == "all") {
         std::vector<std::string> words = rest;
         if (rest.empty() || !rest[0].starts_with("--")) {
@@ -939,7 +942,7 @@ int embed_collection(const std::vector<std::string>& args) {
         if (!read_whole(rest[3], text)) return say("cannot write the table of collection " + rest[0]);
         return table(rest[0], rest[1], rest[2], read_list(text), rest[4], index, false);
     }
-    return say("usage: hexarray-embed collection (plan | all | header | unit | table) ...");
+    return say(usage);
 }
 
 }  // namespace hexarray::embed
