@@ -92,6 +92,7 @@ compare locale plain plan --name web --directory "$T" --out $out
 compare auto plain plan --name web --directory "$T" --units auto --out $out
 compare all plain all --name web --directory "$T" --units 2 --hexarray "$tool" --depfile deps.d --stamp stamp \
   --use-asm 1 --use-embed 1 --export 1 --out $out
+compare trailing_slash plain all --name web --directory "$T/" --depfile deps.d --out $out
 compare all_one plain all --name web --directory "$T" --use-asm 0 --use-embed 0 --out $out --depfile deps.d
 compare all_gzip gzip all --name web --directory "$T" --compress gzip --hexarray "$tool" --units 3 --out $out
 printf '%s\n' "$T/a" "$T/dir/x" > files.txt
