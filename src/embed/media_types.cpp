@@ -69,13 +69,15 @@ std::string media_types::check_override(std::string_view text) {
     const bool ext_ok =
         !ext.empty() && ext.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_+-") ==
                             std::string_view::npos;
+    // Appended in place: g++ 12 warns of an overlap that is not there in
+    // the temporaries of a chain of +.
+    std::string bad = "'";
     if (equals == std::string_view::npos || !ext_ok)
-        return "'" + std::string(text) +
-               "' is no EXT=TYPE, with EXT the letters, digits, _, + and - after the last dot";
+        return bad.append(text).append("' is no EXT=TYPE, with EXT the letters, digits, _, + and - after the last dot");
     const std::string_view type = text.substr(equals + 1);
     if (!type.empty() && !is_media_type(type))
-        return "'" + std::string(type) + "' of ." + std::string(ext) +
-               " is no media type such as text/html or text/plain; charset=utf-8";
+        return bad.append(type).append("' of .").append(ext).append(
+            " is no media type such as text/html or text/plain; charset=utf-8");
     return "";
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 namespace hexarray::embed {
 namespace {
@@ -131,7 +132,13 @@ bool is_control(unsigned char byte) noexcept { return (byte >= 0x01 && byte <= 0
 // Replaces every `from` in `text` by `to`, again until none is left, as a
 // loop of awk's sub() does.
 void replace_all_again(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    // Made anew each time, not replaced in place: g++ 12 warns of an
+    // overlap there that is not there.
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;) {
+        std::string made(text, 0, at);
+        made.append(to).append(text, at + from.size());
+        text = std::move(made);
+    }
 }
 
 }  // namespace
