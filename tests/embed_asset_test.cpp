@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -164,13 +167,14 @@ TEST_P(AssetChange, CopyNameBytesAndHeaderAgree) {
     const change_case& c = GetParam();
     write_file("in", c.before);
     changer state{&c};
-    const asset_hooks hooks{[](void* context, int attempt) {
-                                auto& s = *static_cast<changer*>(context);
-                                ++s.calls;
-                                if (attempt < s.c->changes)
-                                    write_file("in", attempt % 2 == 0 ? s.c->after : s.c->before);
-                            },
-                            &state};
+    const asset_hooks hooks{.after_read =
+                                [](void* context, int attempt) {
+                                    auto& s = *static_cast<changer*>(context);
+                                    ++s.calls;
+                                    if (attempt < s.c->changes)
+                                        write_file("in", attempt % 2 == 0 ? s.c->after : s.c->before);
+                                },
+                            .context = &state};
     testing::caught_stderr err(scratch / "err");
     const int status = embed_asset("in", "out/h.h", hooks);
     const std::string message = err.text();
@@ -234,6 +238,55 @@ TEST_F(AssetStep, TwoRunsAtOnceEachEndWithTheFilesBytes) {
     }
 }
 
+// Stand-ins for read(2) and write(2) through the seam: every third call
+// interrupted and the others moving a few bytes at most (a write fewer than
+// a read, so every write is cut short), or every call
+// failing as a full disk or a bad sector does.
+int seam_calls = 0;
+ssize_t choppy_read(int fd, void* buf, std::size_t count) {
+    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
+    return ::read(fd, buf, std::min<std::size_t>(count, 11));
+}
+ssize_t choppy_write(int fd, const void* buf, std::size_t count) {
+    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
+    return ::write(fd, buf, std::min<std::size_t>(count, 3));
+}
+ssize_t full_disk(int, const void*, std::size_t) { return errno = ENOSPC, -1; }
+ssize_t bad_sector(int, void*, std::size_t) { return errno = EIO, -1; }
+
+constexpr io_calls choppy_io{choppy_read, choppy_write, ::poll, fcntl_int};
+constexpr io_calls full_disk_io{::read, full_disk, ::poll, fcntl_int};
+constexpr io_calls bad_sector_io{bad_sector, ::write, ::poll, fcntl_int};
+
+// Calls cut short and interrupted still copy every byte.
+TEST_F(AssetStep, ContinuesShortAndInterruptedCalls) {
+    const std::string bytes = random_text(1000, 9);
+    write_file("in", bytes);
+    ASSERT_EQ(embed_asset("in", "out/h.h", {.io = &choppy_io}), 0);
+    EXPECT_GT(seam_calls, 1000 / 3);
+    expect_copy_of("out/h.h", bytes);
+}
+
+// A failed read or write names the file and the reason and leaves no copy,
+// staged or not, and no header.
+TEST_F(AssetStep, AFailedCallLeavesNothing) {
+    write_file("in", random_text(1000, 10));
+    const struct {
+        const io_calls* io;
+        std::string message;
+    } rows[] = {
+        {&full_disk_io,
+         "hexarray: cannot embed 'in': copying it failed (is the disk full?): No space left on device\n"},
+        {&bad_sector_io, "hexarray: cannot embed 'in': reading it failed: Input/output error\n"},
+    };
+    for (const auto& row : rows) {
+        testing::caught_stderr err(scratch / "err");
+        EXPECT_EQ(embed_asset("in", "out/h.h", {.io = row.io}), 1);
+        EXPECT_EQ(err.text(), row.message);
+        EXPECT_EQ(names_in("out"), std::vector<std::string>{});
+    }
+}
+
 struct failure_case {
     const char* name;
     std::string input;
@@ -269,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "hexarray: cannot embed 'h\t.h': its path holds a control character (0x09), which no build "
                      "step can pass on; rename it\n"},
         failure_case{"folder_under_a_file", "file", "file/h.h",
-                     "hexarray: cannot embed 'file/h.h': its directory cannot be made (Not a directory)\n"}),
+                     "hexarray: cannot embed 'file/h.h': its directory cannot be made: Not a directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The header of a file that is gone goes too, as the script's does, so no

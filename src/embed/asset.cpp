@@ -92,7 +92,7 @@ copy_status copy_once(int in, const char* input, const std::string& folder, std:
     copy.size = 0;
     copy.first_size = 0;
     for (;;) {
-        const ssize_t n = read_some(in, buffer);
+        const ssize_t n = read_some(in, buffer, *hooks.io);
         if (n < 0) return status = fail(input, "reading it failed", errno), copy_status::failed;
         if (n == 0) break;
         const std::span<const std::uint8_t> got = buffer.first(static_cast<std::size_t>(n));
@@ -102,7 +102,7 @@ copy_status copy_once(int in, const char* input, const std::string& folder, std:
         }
         hash.update(got);
         copy.size += got.size();
-        if (const int error = write_all(copy.staged.fd, got); error != 0)
+        if (const int error = write_all(copy.staged.fd, got, *hooks.io); error != 0)
             return status = fail(input, "copying it failed (is the disk full?)", error), copy_status::failed;
     }
     if (const int error = close_checked(copy.staged.fd); error != 0)

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "stream.hpp"
+
 namespace hexarray::embed {
 
 // The header's text for a copy at `copy_path` (from the top of the tree)
@@ -21,9 +23,11 @@ namespace hexarray::embed {
 // How many times a file that changes while it is read is read again.
 inline constexpr int asset_reads = 3;
 
-// For tests: called after each read of the file, before it is checked for
-// having changed meanwhile.
+// For tests: the system calls that read the file and write its copy, and a
+// call after each read of the file, before it is checked for having changed
+// meanwhile.
 struct asset_hooks {
+    const io_calls* io = &system_io;
     void (*after_read)(void* context, int attempt) = nullptr;
     void* context = nullptr;
 };

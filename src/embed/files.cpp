@@ -16,7 +16,7 @@ namespace hexarray::embed {
 int fail(std::string_view path, std::string_view reason, int error) noexcept {
     std::string message = "hexarray: cannot embed '";
     message.append(path).append("': ").append(reason);
-    if (error != 0) message.append(" (").append(std::strerror(error)).append(")");
+    if (error != 0) message.append(": ").append(std::strerror(error));
     message += '\n';
     // Standard error is the last place to report to; a failure there leaves
     // the exit status to say it.
@@ -38,11 +38,24 @@ int refuse_odd_path(std::string_view path) noexcept {
     return path.empty() ? fail(path, "the path is empty") : 0;
 }
 
-int write_all(int fd, std::span<const std::uint8_t> bytes) noexcept {
+namespace {
+
+// Waits until `fd` is ready for `events`; false where poll itself failed.
+bool wait_for(int fd, short events, const io_calls& io) noexcept {
+    pollfd p{fd, events, 0};
+    while (io.poll(&p, 1, -1) < 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+}  // namespace
+
+int write_all(int fd, std::span<const std::uint8_t> bytes, const io_calls& io) noexcept {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = io.write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for(fd, POLLOUT, io)) continue;
             return errno;
         }
         // A write that takes nothing would be asked again forever.
@@ -52,16 +65,20 @@ int write_all(int fd, std::span<const std::uint8_t> bytes) noexcept {
     return 0;
 }
 
-int write_all(int fd, std::string_view text) noexcept {
-    return write_all(fd, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+int write_all(int fd, std::string_view text, const io_calls& io) noexcept {
+    return write_all(fd, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, io);
 }
 
-ssize_t read_some(int fd, std::span<std::uint8_t> buffer) noexcept {
-    ssize_t n;
-    do {
-        n = ::read(fd, buffer.data(), buffer.size());
-    } while (n < 0 && errno == EINTR);
-    return n;
+ssize_t read_some(int fd, std::span<std::uint8_t> buffer, const io_calls& io) noexcept {
+    for (;;) {
+        const ssize_t n = io.read(fd, buffer.data(), buffer.size());
+        if (n >= 0 || errno == EINTR) {
+            if (n >= 0) return n;
+            continue;
+        }
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for(fd, POLLIN, io)) continue;
+        return -1;
+    }
 }
 
 std::string folder_of(std::string_view path) {

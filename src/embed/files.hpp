@@ -11,23 +11,27 @@
 #include <string>
 #include <string_view>
 
+#include "stream.hpp"
+
 namespace hexarray::embed {
 
 // Writes the message for `path` to standard error and returns the status a
-// failed step exits with. With `error` the system's reason follows.
+// failed step exits with. With `error` the system's reason follows, after a colon.
 [[nodiscard]] int fail(std::string_view path, std::string_view reason, int error = 0) noexcept;
 
 // A path that the build steps cannot carry (a control character, which no
 // line of a list can hold) is refused up front; returns 0 where it is fine.
 [[nodiscard]] int refuse_odd_path(std::string_view path) noexcept;
 
-// Writes all of `bytes`; 0, or the errno of the write that failed.
-[[nodiscard]] int write_all(int fd, std::span<const std::uint8_t> bytes) noexcept;
-[[nodiscard]] int write_all(int fd, std::string_view text) noexcept;
+// Writes all of `bytes`, continuing a short write and waiting out EAGAIN;
+// 0, or the errno of the write that failed. The calls go through `io`, the
+// copy loop's seam, so tests can cut them short or fail them.
+[[nodiscard]] int write_all(int fd, std::span<const std::uint8_t> bytes, const io_calls& io = system_io) noexcept;
+[[nodiscard]] int write_all(int fd, std::string_view text, const io_calls& io = system_io) noexcept;
 
-// Reads up to `buffer.size()` bytes, repeating an interrupted call: the
-// count, 0 at the end, -1 with errno set.
-[[nodiscard]] ssize_t read_some(int fd, std::span<std::uint8_t> buffer) noexcept;
+// Reads up to `buffer.size()` bytes, repeating an interrupted call and
+// waiting out EAGAIN: the count, 0 at the end, -1 with errno set.
+[[nodiscard]] ssize_t read_some(int fd, std::span<std::uint8_t> buffer, const io_calls& io = system_io) noexcept;
 
 // The folder a path names its file in: "." for a bare name, "/" at the top.
 [[nodiscard]] std::string folder_of(std::string_view path);

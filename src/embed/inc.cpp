@@ -26,7 +26,7 @@ std::uint64_t dump_limit(int fd, const struct stat& st) {
 
 }  // namespace
 
-int embed_inc(const char* input, const char* output) {
+int embed_inc(const char* input, const char* output, const io_calls& io) {
     if (const int status = refuse_odd_path(input); status != 0) return status;
     if (const int status = refuse_odd_path(output); status != 0) return status;
 
@@ -57,11 +57,11 @@ int embed_inc(const char* input, const char* output) {
 
     // Format: the tool's loop, then the newline that ends the file.
     const std::unique_ptr<dump_buffers> buffers(new dump_buffers);
-    const dump_result result = dump(in, staged.fd, dump_limit(in, st), *buffers);
+    const dump_result result = dump(in, staged.fd, dump_limit(in, st), *buffers, io);
     ::close(in);
     const char* why = nullptr;
     if (result == dump_result::read_failed) why = "reading it failed (an I/O error)";
-    if (result == dump_result::write_failed || (why == nullptr && (error = write_all(staged.fd, "\n")) != 0))
+    if (result == dump_result::write_failed || (why == nullptr && (error = write_all(staged.fd, "\n", io)) != 0))
         why = "writing the output failed (is the disk full?)";
     if (const int closed = close_checked(staged.fd); why == nullptr && closed != 0) {
         error = closed;
