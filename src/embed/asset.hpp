@@ -1,0 +1,39 @@
+// The asset step: a file's bytes copied once under a name of their own,
+// OUTPUT's without .h and then their SHA-256, and OUTPUT, the header that
+// the file's unit includes to find that copy and check it. The unit reads
+// the copy, never the file, so no compile on another machine and no cache
+// can pair the unit with other bytes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "stream.hpp"
+
+namespace hexarray::embed {
+
+// The header's text for a copy at `copy_path` (from the top of the tree)
+// whose bytes start with `first_bytes` (four or fewer), number `size` and
+// hash to `sha256`: the text embed/hexarray-embed-asset writes.
+[[nodiscard]] std::string asset_header_text(std::string_view copy_path, std::span<const std::uint8_t> first_bytes,
+                                            std::uint64_t size, std::string_view sha256);
+
+// How many times a file that changes while it is read is read again.
+inline constexpr int asset_reads = 3;
+
+// For tests: the system calls that read the file and write its copy, and a
+// call after each read of the file, before it is checked for having changed
+// meanwhile.
+struct asset_hooks {
+    const io_calls* io = &system_io;
+    void (*after_read)(void* context, int attempt) = nullptr;
+    void* context = nullptr;
+};
+
+// hexarray-embed asset --input INPUT --output OUTPUT: the exit status, with
+// the reason on standard error.
+[[nodiscard]] int embed_asset(const char* input, const char* output, const asset_hooks& hooks = {});
+
+}  // namespace hexarray::embed

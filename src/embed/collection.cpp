@@ -1,0 +1,948 @@
+#include "collection.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "asset.hpp"
+#include "files.hpp"
+#include "inc.hpp"
+#include "media_types.hpp"
+#include "names.hpp"
+#include "templates.hpp"
+
+#if HEXARRAY_ZLIB
+#include <zlib.h>
+#endif
+
+namespace hexarray::embed {
+namespace {
+
+constexpr char tab = '\t';
+
+// "hexarray: MESSAGE" on standard error; the status a failed step exits with.
+int say(std::string_view message) {
+    std::string line = "hexarray: ";
+    line.append(message).append("\n");
+    (void)write_all(STDERR_FILENO, line);
+    return 1;
+}
+
+// The parts one after the other, each appended in place.
+void append(std::string& to, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) to.append(part);
+}
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    append(out, parts);
+    return out;
+}
+
+// The lines of a text as awk reads them: a last line without its newline
+// is a line too.
+std::vector<std::string> lines_of(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
+std::vector<std::string_view> fields_of(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t end = line.find(tab);
+        fields.push_back(line.substr(0, end));
+        if (end == std::string_view::npos) return fields;
+        line.remove_prefix(end + 1);
+    }
+}
+
+void replace_every(std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t found; (found = text.find(from, at)) != std::string::npos; at = found + from.size())
+        out.append(text, at, found - at).append(to);
+    out.append(text, at);
+    text = std::move(out);
+}
+
+// Writes `text` to `path` next to itself and renames it into place: always,
+// or (`only_changed`) only where `path` does not hold it already, so that
+// what depends on it is made again only when it changes.
+int place(const std::string& path, std::string_view text, bool only_changed) {
+    std::string old;
+    if (only_changed && read_whole(path, old) && old == text) return 0;
+    staged_file staged;
+    int error = stage_in(folder_of(path), staged);
+    if (error == 0) {
+        error = write_all(staged.fd, text);
+        if (const int closed = close_checked(staged.fd); error == 0) error = closed;
+        if (error == 0 && ::rename(staged.path.c_str(), path.c_str()) != 0) error = errno;
+        if (error != 0) ::unlink(staged.path.c_str());
+    }
+    return error == 0 ? 0 : say("cannot write " + path);
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+bool is_link(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+bool is_regular(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// --- plan ------------------------------------------------------------------
+
+struct options {
+    std::string name, directory, base, prefix, out, tool, depfile, stamp;
+    bool hidden = false, not_empty = false, directory_set = false;
+    std::string units = "1", compress = "-", exported = "0", use_asm = "0", use_embed = "0";
+    std::string files;  // the FILEs, a line each, as --files-from gave them
+    std::vector<std::string> built, includes, excludes, media;
+};
+
+int read_options(const std::vector<std::string>& args, options& o) {
+    std::size_t i = 0;
+    while (i < args.size()) {
+        const std::string& a = args[i];
+        if (a == "--hidden" || a == "--not-empty") {
+            (a == "--hidden" ? o.hidden : o.not_empty) = true;
+            ++i;
+            continue;
+        }
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (!a.starts_with("--")) break;
+        if (i + 1 >= args.size()) return say("collection: " + a + " wants a value");
+        const std::string& v = args[i + 1];
+        if (a == "--name")
+            o.name = v;
+        else if (a == "--directory")
+            o.directory = v;
+        else if (a == "--base")
+            o.base = v;
+        else if (a == "--files-from") {
+            std::string text;
+            if (!read_whole(v, text)) return say("cannot read " + v);
+            o.files += text;
+        } else if (a == "--built") {
+            o.files.append(v).append("\n");
+            o.built.push_back(v);
+        } else if (a == "--prefix")
+            o.prefix = v;
+        else if (a == "--include")
+            o.includes.push_back(v);
+        else if (a == "--exclude")
+            o.excludes.push_back(v);
+        else if (a == "--units")
+            o.units = v;
+        else if (a == "--media-type")
+            o.media.push_back(v);
+        else if (a == "--compress")
+            o.compress = v;
+        else if (a == "--out")
+            o.out = v;
+        else if (a == "--export")
+            o.exported = v;
+        else if (a == "--use-asm")
+            o.use_asm = v;
+        else if (a == "--use-embed")
+            o.use_embed = v;
+        else if (a == "--hexarray")
+            o.tool = v;
+        else if (a == "--depfile")
+            o.depfile = v;
+        else if (a == "--stamp")
+            o.stamp = v;
+        else
+            return say("collection: '" + a + "' is no option");
+        i += 2;
+    }
+    for (; i < args.size(); ++i) o.files.append(args[i]).append("\n");
+
+    const std::string& name = o.name;
+    if (!is_c_identifier(name))
+        return say("collection '" + name + "': the name is no C identifier; a collection's name starts its symbols");
+    // The table defines NAME_entries and the header includes NAME.h, but a
+    // keyword there breaks the build where C or C++ reads it: int.c, int.h.
+    if (is_keyword(name))
+        return say("collection '" + name + "': the name is a C or C++ keyword; a collection's name starts its symbols");
+    if (o.out.empty()) return say("collection " + name + ": no --out directory");
+    if (o.directory.empty() && o.files.empty()) return say("collection " + name + ": no --directory and no file given");
+    if (o.units != "auto") {
+        const std::string& u = o.units;
+        const bool digits =
+            !u.empty() && u.size() <= 3 && u[0] != '0' && u.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || std::stoi(u) > 256)
+            return say("collection " + name + ": --units '" + u + "' is neither auto nor a number from 1 to 256");
+    }
+    if (o.compress == "none") o.compress = "-";
+    if (o.compress != "-" && o.compress != "gzip")
+        return say("collection " + name + ": --compress '" + o.compress + "' is not gzip");
+    for (const std::string& m : o.media)
+        if (const std::string bad = media_types::check_override(m); !bad.empty())
+            return say(joined({"collection ", name, ": --media-type ", bad}));
+    for (const std::string* flag : {&o.exported, &o.use_asm, &o.use_embed})
+        if (*flag != "0" && *flag != "1")
+            return say("collection " + name + ": --export, --use-asm and --use-embed take 0 or 1");
+    return 0;
+}
+
+// A file or folder the listing found: 'f' a file, 'd' a folder, 'l' a link
+// to nothing; `relative` is its path below the top, `path` from /.
+struct found {
+    char kind;
+    std::string relative, path;
+};
+
+struct listing {
+    std::vector<found> items;
+    std::string error_path;    // the first place that could not be listed
+    std::string error_reason;  // empty for a loop of links
+    std::string control_path;  // the first whose name holds a control character
+};
+
+// Every file and folder below `path`, links followed, in the order the
+// folders give them; a folder met again inside itself is a loop.
+void walk(const std::string& path, const std::string& relative, std::vector<std::pair<dev_t, ino_t>>& ancestors,
+          listing& l) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+        if (l.error_path.empty()) l.error_path = path, l.error_reason = std::strerror(errno);
+        return;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, ::closedir);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view base(e->d_name);
+        if (base == "." || base == "..") continue;
+        const std::string full = path + "/" + e->d_name;
+        const std::string below = relative.empty() ? std::string(base) : relative + "/" + e->d_name;
+        if (l.control_path.empty() && std::any_of(base.begin(), base.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+            }))
+            l.control_path = full;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) {
+            const int error = errno;
+            if (error == ENOENT) {
+                l.items.push_back({'l', below, full});
+            } else if (l.error_path.empty()) {
+                l.error_path = full;
+                if (error != ELOOP) l.error_reason = std::strerror(error);
+            }
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (std::find(ancestors.begin(), ancestors.end(), std::pair{st.st_dev, st.st_ino}) != ancestors.end()) {
+                if (l.error_path.empty()) l.error_path = full;
+                continue;
+            }
+            l.items.push_back({'d', below, full});
+            ancestors.emplace_back(st.st_dev, st.st_ino);
+            walk(full, below, ancestors, l);
+            ancestors.pop_back();
+        } else if (S_ISREG(st.st_mode)) {
+            l.items.push_back({'f', below, full});
+        }
+    }
+}
+
+// An absolute path with its ., .. and empty parts resolved as written.
+std::string resolved(std::string_view path) {
+    const std::string full = absolute_path(path);
+    std::vector<std::string_view> kept;
+    std::string_view rest(full);
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('/'), rest.size());
+        const std::string_view part = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!kept.empty()) kept.pop_back();
+            continue;
+        }
+        kept.push_back(part);
+    }
+    std::string out;
+    for (const std::string_view part : kept) out.append("/").append(part);
+    return out;
+}
+
+// The unit of a name, from a hash of it, so that a file added or removed
+// changes its own unit and the table alone.
+unsigned unit_of(std::string_view name, unsigned units) {
+    std::uint32_t h = 0;
+    for (const char c : name) h = h * 31 + static_cast<unsigned char>(c);
+    return h % units;
+}
+
+int list_directory(const options& o, std::string& directory, std::vector<found>& items,
+                   std::vector<std::string>& dirs) {
+    const std::string& name = o.name;
+    if (!directory.starts_with('/')) directory = absolute_path(directory);
+    if (!is_directory(directory)) return say("collection " + name + ": DIRECTORY '" + directory + "' is no directory");
+    listing l;
+    struct stat top {};
+    (void)::stat(directory.c_str(), &top);
+    std::vector<std::pair<dev_t, ino_t>> ancestors{{top.st_dev, top.st_ino}};
+    walk(directory, "", ancestors, l);
+    if (!l.error_path.empty()) {
+        if (!l.error_reason.empty())
+            return say("collection " + name + ": DIRECTORY '" + directory + "' cannot be read: '" + l.error_path +
+                       "': " + l.error_reason);
+        // The first link on the way into the loop is the one to name.
+        std::string link = directory;
+        std::string rest = l.error_path.substr(directory.size() + 1);
+        while (!rest.empty() && !is_link(link)) {
+            const std::size_t slash = rest.find('/');
+            link += "/" + rest.substr(0, slash);
+            rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+        }
+        if (!is_directory(link))
+            return say("collection " + name + ": '" + link +
+                       "' is a symbolic link to nothing there is, or into a loop of links");
+        return say("collection " + name + ": '" + link +
+                   "' is a symbolic link to a directory it is in, which would never end");
+    }
+    if (!l.control_path.empty()) {
+        // As the script names it, from a listing of a line each: up to a
+        // newline, and the first control character there, else the newline.
+        l.control_path.resize(std::min(l.control_path.find('\n'), l.control_path.size()));
+        unsigned code = 0x0a;
+        for (const char c : l.control_path) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte < 0x20 || byte == 0x7f) && byte != '\n') {
+                code = byte;
+                break;
+            }
+        }
+        char shown[16];
+        (void)std::snprintf(shown, sizeof shown, "0x%02x", code);
+        return say("collection " + name + ": '" + l.control_path + "' holds a control character (" + shown +
+                   "), which no lookup can name; rename it");
+    }
+    dirs.push_back(directory);
+    bool any_file = false;
+    for (found& f : l.items) {
+        if (f.kind == 'd') {
+            dirs.push_back(f.path);
+        } else if (f.kind == 'l') {
+            return say("collection " + name + ": '" + f.path +
+                       "' is a symbolic link to nothing there is, or into a loop of links");
+        } else {
+            any_file = true;
+            items.push_back(std::move(f));
+        }
+    }
+    if (o.not_empty && !any_file)
+        return say("collection " + name + ": DIRECTORY '" + directory +
+                   "' holds no file; if a step of the build fills it, name the targets or files that do with DEPENDS");
+    return 0;
+}
+
+int list_files(const options& o, std::vector<found>& items) {
+    const std::string& name = o.name;
+    const std::vector<std::string> files = lines_of(o.files);
+    for (const std::string& file : files) {
+        if (std::find(o.built.begin(), o.built.end(), file) != o.built.end()) continue;
+        if (is_link(file) && !exists(file))
+            return say(joined({"collection ", name, ": '", file,
+                               "' is a symbolic link to nothing there is, or into a loop of links"}));
+        if (!is_regular(file)) return say(joined({"collection ", name, ": '", file, "' is no file"}));
+    }
+    std::string base = resolved(o.base);
+    if (base != "/") base += "/";
+    for (const std::string& file : files) {
+        const std::string path = resolved(file);
+        if (!path.starts_with(base)) {
+            (void)say("'" + path + "' is not under BASE '" + base.substr(0, base.size() - 1) +
+                      "', so it has no name there");
+            return say("collection " + name + ": a file has no name");
+        }
+        items.push_back({'f', path.substr(base.size()), path});
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+struct planned {
+    options o;
+    collection_plan plan;
+};
+
+int make_plan(const std::vector<std::string>& args, planned& p) {
+    options& o = p.o;
+    if (const int status = read_options(args, o); status != 0) return status;
+    const std::string& name = o.name;
+    if (const int error = make_directories(o.out); error != 0) return say("cannot make " + o.out);
+    std::vector<found> items;
+    std::vector<std::string> dirs;
+    std::string directory = o.directory;
+    if (!directory.empty())
+        if (const int status = list_directory(o, directory, items, dirs); status != 0) return status;
+    if (!o.files.empty()) {
+        options with_base = o;
+        if (with_base.base.empty()) with_base.base = absolute_path("");
+        if (const int status = list_files(with_base, items); status != 0) return status;
+    }
+
+    // The names, filtered and checked, then sorted as the lookup compares
+    // and given their units and symbols.
+    const auto refuse = [&](const std::string& message) { return say("collection " + name + ": " + message); };
+    if (o.prefix.starts_with('/'))
+        return refuse("PREFIX '" + o.prefix +
+                      "' starts with /; names are relative paths, looked up without a leading /");
+    if (const std::string c = refused_in(o.prefix); !c.empty())
+        return refuse("PREFIX '" + o.prefix + "' holds " + c + ", which CMake, Make or Ninja would take for syntax");
+    if (!directory.empty())
+        if (const std::string c = refused_in(directory); !c.empty())
+            return refuse("DIRECTORY '" + directory + "' holds " + c +
+                          ", which CMake, Make or Ninja would take for syntax; rename it");
+    std::vector<glob> includes, excludes;
+    for (const std::string& g : o.includes) includes.emplace_back(g);
+    for (const std::string& g : o.excludes) excludes.emplace_back(g);
+    const auto any = [](const std::vector<glob>& globs, std::string_view s) {
+        return std::any_of(globs.begin(), globs.end(), [&](const glob& g) { return g.matches(s); });
+    };
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const found& f : items) {
+        if (const std::string c = refused_in(f.path); !c.empty())
+            return refuse("'" + f.path + "' holds " + c +
+                          ", which CMake, Make or Ninja would take for syntax; rename it");
+        if (!o.hidden && is_hidden(f.relative)) continue;
+        if (!includes.empty() && !any(includes, f.relative)) continue;
+        if (any(excludes, f.relative)) continue;
+        std::string entry;
+        if (!entry_name(o.prefix, f.relative, entry))
+            return refuse("'" + f.path + "' would be named '" + entry + "', which is no relative path to a file");
+        named.emplace_back(std::move(entry), f.path);
+    }
+    // Bytes compared as memcmp does, the shorter first: std::string's own
+    // order, which no locale changes.
+    std::sort(named.begin(), named.end());
+    for (std::size_t i = 1; i < named.size(); ++i)
+        if (named[i].first == named[i - 1].first)
+            return refuse("'" + named[i - 1].second + "' and '" + named[i].second + "' would both be named '" +
+                          named[i].first + "'");
+
+    unsigned units = 1;
+    if (o.units == "auto") {
+        while (units < 256 && named.size() > std::size_t{256} * units) units *= 2;
+    } else {
+        units = static_cast<unsigned>(std::stoi(o.units));
+    }
+    media_types types(templates::media_types_table());
+    for (const std::string& m : o.media) types.add_override(m);
+    std::vector<unsigned> in_unit(units, 0);
+    for (auto& [entry, path] : named) {
+        const unsigned u = unit_of(entry, units);
+        collection_entry e;
+        e.symbol = "hexarray_" + name + "_" + std::to_string(u) + "_" + std::to_string(++in_unit[u]);
+        e.unit = u;
+        e.type = types.type_of(entry);
+        e.compress = o.compress;
+        e.name = std::move(entry);
+        e.path = std::move(path);
+        p.plan.entries.push_back(std::move(e));
+    }
+    std::sort(dirs.begin(), dirs.end());
+    dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
+    p.plan.dirs = std::move(dirs);
+    p.plan.units = units;
+    return 0;
+}
+
+std::string list_line(const collection_entry& e) {
+    return e.name + tab + e.path + tab + e.symbol + tab + e.type + tab + e.compress + "\n";
+}
+
+int write_plan(const planned& p) {
+    const std::string& out = p.o.out;
+    std::string dirs, all;
+    for (const std::string& d : p.plan.dirs) dirs.append(d).append("\n");
+    if (place(out + "/dirs", dirs, true) != 0) return 1;
+    if (place(out + "/units", std::to_string(p.plan.units) + "\n", true) != 0) return 1;
+    std::vector<std::string> lists(p.plan.units), depends(p.plan.units);
+    for (const collection_entry& e : p.plan.entries) {
+        all += list_line(e);
+        lists[e.unit] += list_line(e);
+        depends[e.unit].append(e.path).append("\n");
+    }
+    const auto failed = [&] { return say("cannot write the plan of collection " + p.o.name + " in " + out); };
+    if (place(out + "/files.list", all, true) != 0) return failed();
+    for (unsigned i = 0; i < p.plan.units; ++i) {
+        if (place(out + "/files_" + std::to_string(i) + ".list", lists[i], true) != 0) return failed();
+        if (place(out + "/depends_" + std::to_string(i), depends[i], true) != 0) return failed();
+    }
+    return 0;
+}
+
+// --- header ----------------------------------------------------------------
+
+int check_name(const std::string& name) {
+    if (!is_c_identifier(name))
+        return say("collection '" + name + "': the name is no C identifier; a collection's name starts its symbols");
+    if (is_keyword(name))
+        return say("collection '" + name + "': the name is a C or C++ keyword; a collection's name starts its symbols");
+    return 0;
+}
+
+int header(const std::string& name, const std::string& exported, const std::string& outdir, const std::string& typedir,
+           bool only_changed) {
+    if (const int status = check_name(name); status != 0) return status;
+    if (make_directories(outdir) != 0 || make_directories(typedir) != 0) return say("cannot make " + outdir);
+    std::string text(templates::collection_header());
+    replace_every(text, "@HEXARRAY_COLLECTION@", name);
+    replace_every(text, "@HEXARRAY_EXPORT@", exported);
+    // The header step always writes its outputs as the script's does: only
+    // where they change.
+    (void)only_changed;
+    if (place(outdir + "/" + name + ".h", text, true) != 0) return 1;
+    if (place(typedir + "/hexarray_collection.h", templates::entry_type_header(), true) != 0) return 1;
+    if (make_directories(typedir + "/hexarray") != 0) return say("cannot make " + typedir + "/hexarray");
+    return place(typedir + "/hexarray/collection.hpp", templates::cpp_view(), true);
+}
+
+// --- unit ------------------------------------------------------------------
+
+// A template's text without its comment blocks (a line that starts with /*
+// to one that ends with */), as a unit of several files has it.
+std::string without_comments(std::string_view text) {
+    std::string out;
+    bool comment = false;
+    for (const std::string& line : lines_of(text)) {
+        if (!comment && line.starts_with("/*")) comment = true;
+        if (!comment) out.append(line).append("\n");
+        if (comment && line.ends_with("*/")) comment = false;
+    }
+    return out;
+}
+
+std::string filled(std::string text, const std::string& symbol, const std::string& asset, const std::string& inc,
+                   const std::string& use_asm, const std::string& use_embed) {
+    const std::pair<std::string_view, std::string_view> values[] = {
+        {"@HEXARRAY_SYMBOL@", symbol},   {"@HEXARRAY_ASSET@", asset},         {"@HEXARRAY_INC@", inc},
+        {"@HEXARRAY_USE_ASM@", use_asm}, {"@HEXARRAY_USE_EMBED@", use_embed}, {"@HEXARRAY_EXPORT@", "0"},
+        {"@HEXARRAY_ALIGN@", "16"},      {"@HEXARRAY_SECTION_SET@", "0"},     {"@HEXARRAY_SECTION@", ""},
+    };
+    for (const auto& [from, to] : values) replace_every(text, from, to);
+    return text;
+}
+
+#if HEXARRAY_ZLIB
+// Gzips a file in process, with no name or time in the header, as gzip -9n
+// writes one: zlib's own deflate at its best level, so the bytes are
+// zlib's, not gzip's.
+int gzip_file(const std::string& input, const std::string& output, std::uint64_t& in_size, std::uint64_t& out_size) {
+    std::string bytes;
+    const auto failed = [&] { return say("cannot gzip " + input + " into " + output); };
+    if (!read_whole(input, bytes)) return failed();
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return failed();
+    std::string packed(deflateBound(&z, bytes.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(bytes.data());
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    const int result = deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    if (result != Z_STREAM_END) return failed();
+    in_size = bytes.size();
+    out_size = packed.size();
+    return place(output, packed, false) != 0 ? failed() : 0;
+}
+#else
+// Where the build found no zlib (a cross build, a bare machine): gzip -9n,
+// one process for each file, as the script runs it.
+int gzip_file(const std::string& input, const std::string& output, std::uint64_t& in_size, std::uint64_t& out_size) {
+    const auto failed = [&] { return say("cannot gzip " + input + " into " + output); };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const char* argv[] = {"gzip", "-9n", "-c", "--", input.c_str(), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    const bool ran = ::posix_spawnp(&pid, "gzip", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0 &&
+                     ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    struct stat in {
+    }, out{};
+    if (!ran || ::stat(input.c_str(), &in) != 0 || ::stat(output.c_str(), &out) != 0) return failed();
+    in_size = static_cast<std::uint64_t>(in.st_size);
+    out_size = static_cast<std::uint64_t>(out.st_size);
+    return 0;
+}
+#endif
+
+struct unit_entry {
+    std::string path, symbol;
+    bool gzip;
+};
+
+// The asset header's size and hash, as the asset step wrote them.
+bool asset_facts(const std::string& header, std::string& size, std::string& sum) {
+    std::string text;
+    if (!read_whole(header, text)) return false;
+    const auto value = [&](std::string_view key, std::string& into) {
+        const std::size_t at = text.find(key);
+        if (at == std::string::npos) return false;
+        const std::size_t end = text.find('\n', at);
+        into = text.substr(at + key.size(), end - at - key.size());
+        return true;
+    };
+    if (!value("#define HEXARRAY_ASSET_SIZE ", size) || !value("#define HEXARRAY_ASSET_SHA256 \"", sum)) return false;
+    if (!sum.empty() && sum.back() == '"') sum.pop_back();
+    return true;
+}
+
+int unit(const std::string& use_asm, const std::string& use_embed, bool text_wanted,
+         const std::vector<unit_entry>& list, const std::string& unit_path, std::string& index, bool only_changed) {
+    const std::string dir = unit_path.find('/') == std::string::npos ? "." : unit_path.substr(0, unit_path.rfind('/'));
+    // Every file is checked before any is read, so that a missing one
+    // leaves the unit's outputs as they were.
+    for (const unit_entry& e : list)
+        if (!is_regular(e.path) || ::access(e.path.c_str(), R_OK) != 0)
+            return embed_asset(e.path.c_str(), (dir + "/" + e.symbol + ".asset.h").c_str());
+    // Each file gzip'd beside the unit as SYMBOL.gz, and embedded as
+    // SYMBOL_gz where that is smaller than the file.
+    std::set<std::string> kept;
+    for (const unit_entry& e : list) {
+        if (!e.gzip) continue;
+        const std::string gz = dir + "/" + e.symbol + ".gz";
+        std::uint64_t in_size = 0, out_size = 0;
+        if (const int status = gzip_file(e.path, gz, in_size, out_size); status != 0) return status;
+        if (out_size < in_size)
+            kept.insert(e.symbol);
+        else
+            ::unlink(gz.c_str());
+    }
+    // The asset header of each file, and its length and hash for the index.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::pair<std::string, std::string>> triples;  // symbol, inc
+    for (const unit_entry& e : list) {
+        pairs.emplace_back(e.path, dir + "/" + e.symbol + ".asset.h");
+        triples.emplace_back(e.symbol, text_wanted ? e.symbol + ".inc" : "");
+        if (kept.contains(e.symbol)) {
+            pairs.emplace_back(dir + "/" + e.symbol + ".gz", dir + "/" + e.symbol + "_gz.asset.h");
+            triples.emplace_back(e.symbol + "_gz", text_wanted ? e.symbol + "_gz.inc" : "");
+        }
+    }
+    index.clear();
+    std::string sums;
+    for (const auto& [input, output] : pairs) {
+        if (const int status = embed_asset(input.c_str(), output.c_str()); status != 0) return status;
+        std::string size, sum;
+        if (!asset_facts(output, size, sum)) return say("cannot write " + unit_path);
+        append(index, {output, "\t", size, "\t", sum, "\n"});
+        const std::string_view symbol = std::string_view(output).substr(dir.size() + 1, output.size() - dir.size() - 9);
+        sums.append("/* ").append(symbol).append(": sha256 ").append(sum).append(" */\n");
+    }
+    // The text, where a unit may read it.
+    if (text_wanted) {
+        for (const unit_entry& e : list)
+            if (const int status = embed_inc(e.path.c_str(), (dir + "/" + e.symbol + ".inc").c_str()); status != 0)
+                return status;
+        for (const unit_entry& e : list)
+            if (kept.contains(e.symbol))
+                if (const int status =
+                        embed_inc((dir + "/" + e.symbol + ".gz").c_str(), (dir + "/" + e.symbol + "_gz.inc").c_str());
+                    status != 0)
+                    return status;
+    }
+    // Each file's hash, so that the unit's own text changes with any of its
+    // files; then each file's unit, one after the other.
+    std::string text = "/* Files of a collection embedded by hexarray; generated, do not edit. */\n/* NOLINTBEGIN */\n";
+    text += sums;
+    if (triples.empty()) {
+        // A unit of no file would be no C at all.
+        text += "typedef int hexarray_no_file;\n";
+    } else {
+        const std::string header_template = without_comments(templates::data_header());
+        const std::string source_template = without_comments(templates::data_source());
+        for (const auto& [symbol, inc] : triples) {
+            const std::string asset = symbol + ".asset.h";
+            if (place(dir + "/" + symbol + ".h", filled(header_template, symbol, asset, inc, use_asm, use_embed),
+                      true) != 0)
+                return 1;
+            std::string source = filled(source_template, symbol, asset, inc, use_asm, use_embed);
+            // A unit with no text to read says so where it would have read it.
+            if (const std::size_t at = source.find("#include \"\""); inc.empty() && at != std::string::npos)
+                source.replace(at, 11,
+                               "#error \"hexarray: " + symbol +
+                                   " was made for the assembler or #embed, which this compiler takes neither of\"");
+            text += source;
+        }
+    }
+    text += "/* NOLINTEND */\n";
+    return place(unit_path, text, only_changed);
+}
+
+// --- table -----------------------------------------------------------------
+
+// The name as a C string: octal escapes for all but printable ASCII, and
+// for the quote, the backslash and ? (which a trigraph could take).
+std::string c_string(std::string_view s, std::string_view escape) {
+    std::string out;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 32 && c < 127 && ch != '"' && ch != '\\' && ch != '?') {
+            out += ch;
+        } else {
+            char octal[8];
+            (void)std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(c));
+            out.append(escape).append(octal);
+        }
+    }
+    return out;
+}
+
+int table(const std::string& name, const std::string& exported, const std::string& use_asm,
+          const std::vector<std::vector<std::string>>& list, const std::string& table_path, std::string_view index,
+          bool only_changed) {
+    if (const int status = check_name(name); status != 0) return status;
+    std::map<std::string, std::pair<std::string, std::string>, std::less<>> facts;
+    for (const std::string& line : lines_of(index)) {
+        const std::vector<std::string_view> f = fields_of(line);
+        std::string_view symbol = name_of(f[0]);
+        if (symbol.ends_with(".asset.h")) symbol.remove_suffix(8);
+        facts[std::string(symbol)] = {std::string(f.size() > 1 ? f[1] : ""), std::string(f.size() > 2 ? f[2] : "")};
+    }
+    std::string declarations, entries, asm_entries, asm_strings;
+    std::map<std::string, unsigned, std::less<>> type_label;
+    unsigned count = 0;
+    char buffer[64];
+    for (const std::vector<std::string>& f : list) {
+        const std::string& entry = f[0];
+        const std::string& symbol = f.size() > 2 ? f[2] : f.back();
+        const auto here = facts.find(symbol);
+        if (here == facts.end()) return say(joined({"no index holds ", symbol, " of collection ", name}));
+        ++count;
+        append(declarations, {"HEXARRAY_FILE_DATA ", symbol, "[];\n"});
+        const std::string type = f.size() > 3 && !f[3].empty() ? f[3] : "application/octet-stream";
+        auto [label, added] = type_label.try_emplace(type, static_cast<unsigned>(type_label.size() + 1));
+        if (added)
+            append(asm_strings, {"        \".Lhexarray_", name, "_type_", std::to_string(label->second),
+                                 ":\\n\\t.asciz \\\"", type, "\\\"\\n\"\n"});
+        const std::string gz = symbol + "_gz";
+        std::string gzip_c = "HEXARRAY_NO_BYTES, 0", gzip_asm = "0, 0";
+        if (const auto packed = facts.find(gz); packed != facts.end()) {
+            append(declarations, {"HEXARRAY_FILE_DATA ", gz, "[];\n"});
+            gzip_c = gzip_asm = joined({gz, ", ", packed->second.first});
+        }
+        const std::string& size = here->second.first;
+        const std::string& sum = here->second.second;
+        const std::string length = std::to_string(entry.size());
+        append(entries, {"    {\"", c_string(entry, "\\"), "\", ", length, ", ", symbol, ", ", size, ", \"", sum,
+                         "\", \"", type, "\", ", gzip_c, "},\n"});
+        (void)std::snprintf(buffer, sizeof buffer, "%u", count);
+        const std::string n = buffer;
+        append(asm_entries, {"        \"\\t\" HEXARRAY_WORD \" .Lhexarray_",
+                             name,
+                             "_name_",
+                             n,
+                             ", ",
+                             length,
+                             ", ",
+                             symbol,
+                             ", ",
+                             size,
+                             ", .Lhexarray_",
+                             name,
+                             "_sum_",
+                             n,
+                             ", .Lhexarray_",
+                             name,
+                             "_type_",
+                             std::to_string(label->second),
+                             ", ",
+                             gzip_asm,
+                             "\\n\"\n"});
+        append(asm_strings, {"        \".Lhexarray_", name, "_name_", n, ":\\n\\t.asciz \\\"", c_string(entry, "\\\\"),
+                             "\\\"\\n\"\n"});
+        append(asm_strings, {"        \".Lhexarray_", name, "_sum_", n, ":\\n\\t.asciz \\\"", sum, "\\\"\\n\"\n"});
+    }
+    if (count == 0) {
+        entries =
+            "    {hexarray_no_name, 0, hexarray_no_data, 0, hexarray_no_name, hexarray_no_name, HEXARRAY_NO_BYTES, "
+            "0},\n";
+        asm_entries = "        \"\\t\" HEXARRAY_WORD \" 0, 0, 0, 0, 0, 0, 0, 0\\n\"\n";
+    }
+    std::string text;
+    for (std::string line : lines_of(templates::collection_table())) {
+        if (line == "HEXARRAY_DECLARATIONS")
+            text += declarations;
+        else if (line == "HEXARRAY_ENTRIES")
+            text += entries;
+        else if (line == "HEXARRAY_ASM_ENTRIES")
+            text += asm_entries;
+        else if (line == "HEXARRAY_ASM_STRINGS")
+            text += asm_strings;
+        else {
+            replace_every(line, "@HEXARRAY_EXPORT@", exported);
+            replace_every(line, "@HEXARRAY_USE_ASM@", use_asm);
+            replace_every(line, "@HEXARRAY_COLLECTION@", name);
+            replace_every(line, "@HEXARRAY_COUNT@", std::to_string(count));
+            text.append(line).append("\n");
+        }
+    }
+    return place(table_path, text, only_changed);
+}
+
+std::vector<std::vector<std::string>> read_list(std::string_view text) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : lines_of(text)) {
+        std::vector<std::string> row;
+        for (const std::string_view f : fields_of(line)) row.emplace_back(f);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// --- all -------------------------------------------------------------------
+
+// A path as Make and Ninja read it in a dependency file.
+std::string depfile_escaped(std::string_view path) {
+    std::string out;
+    for (const char c : path) {
+        if (c == ' ' || c == '#') out += '\\';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out;
+}
+
+int all(const planned& p) {
+    const options& o = p.o;
+    const std::string& name = o.name;
+    if (const int status = header(name, o.exported, o.out, o.out, true); status != 0) return status;
+    std::string indexes;
+    for (unsigned i = 0; i < p.plan.units; ++i) {
+        const std::string source =
+            o.out + "/" + name + (p.plan.units == 1 ? "_files.c" : "_files_" + std::to_string(i) + ".c");
+        std::vector<unit_entry> list;
+        for (const collection_entry& e : p.plan.entries)
+            if (e.unit == i) list.push_back({e.path, e.symbol, e.compress == "gzip"});
+        std::string index;
+        if (const int status = unit(o.use_asm, o.use_embed, !o.tool.empty(), list, source, index, true); status != 0)
+            return status;
+        indexes += index;
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (const collection_entry& e : p.plan.entries) rows.push_back({e.name, e.path, e.symbol, e.type, e.compress});
+    if (const int status = table(name, o.exported, o.use_asm, rows, o.out + "/" + name + "_table.c", indexes, true);
+        status != 0)
+        return status;
+    if (!o.depfile.empty()) {
+        std::vector<std::string> read;
+        for (const collection_entry& e : p.plan.entries) read.push_back(depfile_escaped(e.path));
+        for (const std::string& d : p.plan.dirs) read.push_back(depfile_escaped(d));
+        std::string text = depfile_escaped(o.stamp.empty() ? o.out + "/" + name + "_table.c" : o.stamp) + ":";
+        for (const std::string& r : read) text += " \\\n  " + r;
+        text += "\n";
+        // A rule of its own for each, as gcc -MP writes them, so that Make
+        // takes one removed since for a change rather than stop.
+        for (const std::string& r : read) text += "\n" + r + ":\n";
+        if (place(o.depfile, text, false) != 0) return 1;
+    }
+    if (!o.stamp.empty() && place(o.stamp, "", false) != 0) return 1;
+    return 0;
+}
+
+}  // namespace
+
+int plan_collection(const std::vector<std::string>& args, collection_plan& plan) {
+    planned p;
+    const int status = make_plan(args, p);
+    plan = std::move(p.plan);
+    return status;
+}
+
+int embed_collection(const std::vector<std::string>& args) {
+    constexpr std::string_view usage = "usage: hexarray-embed collection (plan | all | header | unit | table) ...";
+    if (args.empty()) return say(usage);
+    const std::string& command = args.front();
+    const std::vector<std::string> rest(std::next(args.begin()), args.end());
+    if (command == "plan" || command == "all") {
+        std::vector<std::string> words = rest;
+        if (rest.empty() || !rest[0].starts_with("--")) {
+            // The older form: all NAME EXPORT USE_ASM USE_EMBED HEXARRAY BASE OUTDIR FILE...
+            if (command != "all" || rest.size() < 7)
+                return say("usage: hexarray-embed collection " + command +
+                           " --name NAME --out DIR [OPTION...] [FILE...]");
+            words = {"--name",     rest[0], "--export", rest[1], "--use-asm", rest[2], "--use-embed", rest[3],
+                     "--hexarray", rest[4], "--base",   rest[5], "--out",     rest[6], "--"};
+            words.insert(words.end(), rest.begin() + 7, rest.end());
+        }
+        planned p;
+        if (const int status = make_plan(words, p); status != 0) return status;
+        return command == "plan" ? write_plan(p) : all(p);
+    }
+    if (command == "header") {
+        if (rest.size() != 3 && rest.size() != 4)
+            return say("usage: hexarray-embed collection header NAME EXPORT OUTDIR [TYPEDIR]");
+        return header(rest[0], rest[1], rest[2], rest.size() == 4 && !rest[3].empty() ? rest[3] : rest[2], true);
+    }
+    if (command == "unit") {
+        if (rest.size() != 6)
+            return say("usage: hexarray-embed collection unit USE_ASM USE_EMBED HEXARRAY LIST UNIT INDEX");
+        std::string text;
+        if (!read_whole(rest[3], text)) return say("cannot read " + rest[3]);
+        std::vector<unit_entry> list;
+        for (const std::vector<std::string>& row : read_list(text))
+            if (row.size() >= 3) list.push_back({row[1], row[2], row.size() > 4 && row[4] == "gzip"});
+        std::string index;
+        if (const int status = unit(rest[0], rest[1], !rest[2].empty(), list, rest[4], index, false); status != 0)
+            return status;
+        return place(rest[5], index, false);
+    }
+    if (command == "table") {
+        if (rest.size() < 5)
+            return say("usage: hexarray-embed collection table NAME EXPORT USE_ASM LIST TABLE INDEX...");
+        if (const int status = check_name(rest[0]); status != 0) return status;
+        std::string index, text;
+        for (std::size_t i = 5; i < rest.size(); ++i) {
+            std::string part;
+            if (!read_whole(rest[i], part)) return say("cannot read the index of collection " + rest[0]);
+            index += part;
+        }
+        if (!read_whole(rest[3], text)) return say("cannot write the table of collection " + rest[0]);
+        return table(rest[0], rest[1], rest[2], read_list(text), rest[4], index, false);
+    }
+    return say(usage);
+}
+
+}  // namespace hexarray::embed

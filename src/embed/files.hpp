@@ -1,0 +1,65 @@
+// The file operations the embedding steps share: every system call checked,
+// interrupted calls repeated and short writes continued, and each failure
+// reported as "hexarray: cannot embed 'PATH': REASON".
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "stream.hpp"
+
+namespace hexarray::embed {
+
+// Writes the message for `path` to standard error and returns the status a
+// failed step exits with. With `error` the system's reason follows, after a colon.
+[[nodiscard]] int fail(std::string_view path, std::string_view reason, int error = 0) noexcept;
+
+// A path that the build steps cannot carry (a control character, which no
+// line of a list can hold) is refused up front; returns 0 where it is fine.
+[[nodiscard]] int refuse_odd_path(std::string_view path) noexcept;
+
+// Writes all of `bytes`, continuing a short write and waiting out EAGAIN;
+// 0, or the errno of the write that failed. The calls go through `io`, the
+// copy loop's seam, so tests can cut them short or fail them.
+[[nodiscard]] int write_all(int fd, std::span<const std::uint8_t> bytes, const io_calls& io = system_io) noexcept;
+[[nodiscard]] int write_all(int fd, std::string_view text, const io_calls& io = system_io) noexcept;
+
+// Reads up to `buffer.size()` bytes, repeating an interrupted call and
+// waiting out EAGAIN: the count, 0 at the end, -1 with errno set.
+[[nodiscard]] ssize_t read_some(int fd, std::span<std::uint8_t> buffer, const io_calls& io = system_io) noexcept;
+
+// The folder a path names its file in: "." for a bare name, "/" at the top.
+[[nodiscard]] std::string folder_of(std::string_view path);
+// The last part of a path.
+[[nodiscard]] std::string_view name_of(std::string_view path) noexcept;
+
+// The path from the top, as the shell's $PWD/path: the working directory as
+// the shell knows it, not resolved further.
+[[nodiscard]] std::string absolute_path(std::string_view path);
+
+// mkdir -p: 0, or the errno.
+[[nodiscard]] int make_directories(const std::string& folder);
+
+// A new file in `folder` under a name of this run's own, for a result that
+// is renamed into place only when complete. Its mode is 0666 less the umask,
+// as a file written by the shell has.
+struct staged_file {
+    int fd = -1;
+    std::string path;
+};
+// 0, or the errno.
+[[nodiscard]] int stage_in(const std::string& folder, staged_file& staged);
+
+// Closes the descriptor; 0, or the errno of close (a write the file system
+// deferred can fail there).
+[[nodiscard]] int close_checked(int& fd) noexcept;
+
+// The whole of a small file, or false where it cannot be read.
+[[nodiscard]] bool read_whole(const std::string& path, std::string& text);
+
+}  // namespace hexarray::embed

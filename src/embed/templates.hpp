@@ -1,0 +1,18 @@
+// The templates and the media types beside the collection script, built
+// into the program by the hexarray tool itself, so that the program needs
+// no folder of data to run from.
+#pragma once
+
+#include <string_view>
+
+namespace hexarray::embed::templates {
+
+[[nodiscard]] std::string_view collection_header() noexcept;  // hexarray_collection.h.in
+[[nodiscard]] std::string_view entry_type_header() noexcept;  // hexarray_collection.h
+[[nodiscard]] std::string_view cpp_view() noexcept;           // hexarray/collection.hpp
+[[nodiscard]] std::string_view collection_table() noexcept;   // hexarray_collection.c.in
+[[nodiscard]] std::string_view data_header() noexcept;        // hexarray_embed_data.h.in
+[[nodiscard]] std::string_view data_source() noexcept;        // hexarray_embed_data.c.in
+[[nodiscard]] std::string_view media_types_table() noexcept;  // hexarray-media-types
+
+}  // namespace hexarray::embed::templates

@@ -1,0 +1,338 @@
+// hexarray-embed's asset step, in process: the header it writes against
+// the one embed/hexarray-embed-asset writes for the same file and name, the
+// copy against sha256sum, and files that change while they are read.
+#include "embed/asset.hpp"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <string>
+#include <vector>
+
+#include "embed_test_support.hpp"
+#include "reference.hpp"
+
+namespace hexarray::embed {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::run_program;
+using testing::write_file;
+
+std::string random_text(std::size_t n, std::uint32_t seed) {
+    const std::vector<std::uint8_t> v = testing::random_bytes(n, seed);
+    return {v.begin(), v.end()};
+}
+
+// The value of `#define NAME "value"` or `#define NAME value` in a header.
+std::string defined(const std::string& header, const std::string& name) {
+    const std::string start = "#define " + name + " ";
+    const std::size_t at = header.find(start);
+    if (at == std::string::npos) return "";
+    std::string value = header.substr(at + start.size(), header.find('\n', at) - at - start.size());
+    if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+class AssetStep : public testing::in_scratch_folder {
+protected:
+    // Checks that OUTPUT names a copy beside it that holds `bytes`, by
+    // length and by sha256sum's digest, and that no other copy or staged
+    // file is left in its folder.
+    void expect_copy_of(const fs::path& output, const std::string& bytes) {
+        const std::string header = read_file(output);
+        const std::string sum = defined(header, "HEXARRAY_ASSET_SHA256");
+        ASSERT_EQ(sum.size(), 64U) << header;
+        std::string stem = output.string();
+        if (stem.ends_with(".h")) stem.resize(stem.size() - 2);
+        const fs::path copy = stem + "." + sum;
+        EXPECT_EQ(read_file(copy), bytes);
+        EXPECT_EQ(testing::sha256sum_of(copy, scratch), sum);
+        EXPECT_EQ(defined(header, "HEXARRAY_ASSET_SIZE"), std::to_string(bytes.size()));
+        for (const auto& entry : fs::directory_iterator(output.parent_path().empty() ? "." : output.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.starts_with(".hexarray-new-")) << "left behind: " << name;
+        }
+    }
+};
+
+struct compat_case {
+    const char* name;
+    std::string output;  // relative to the test's folder, or absolute there
+    std::string bytes;
+};
+
+void PrintTo(const compat_case& c, std::ostream* os) { *os << c.name; }
+
+class AssetCompat : public AssetStep, public ::testing::WithParamInterface<compat_case> {};
+
+// The header's text is the script's, byte for byte, so that switching a
+// build to the program compiles no user's unit differently.
+TEST_P(AssetCompat, WritesTheScriptsHeaderAndCopy) {
+    const compat_case& c = GetParam();
+    const fs::path input = "input file";
+    write_file(input, c.bytes);
+    const std::string output = c.output.starts_with("/") ? (root / c.output.substr(1)).string() : c.output;
+    fs::create_directories(fs::path(output).parent_path().empty() ? "." : fs::path(output).parent_path());
+
+    const std::string script_path = HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-asset";
+    const testing::ran script = run_program({"sh", script_path, input.string(), output}, scratch);
+    ASSERT_EQ(script.status, 0) << script.err;
+    const std::string script_header = read_file(output);
+    const fs::path folder = fs::path(output).parent_path().empty() ? "." : fs::path(output).parent_path();
+    const std::vector<std::string> script_files = names_in(folder);
+    for (const std::string& name : script_files)
+        if (name != "input file") fs::remove(folder / name);
+
+    ASSERT_EQ(embed_asset(input.c_str(), output.c_str()), 0);
+    EXPECT_EQ(read_file(output), script_header);
+    EXPECT_EQ(names_in(folder), script_files);
+    expect_copy_of(output, c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AssetCompat,
+                         ::testing::Values(compat_case{"plain", "plain.h", "hello"},
+                                           compat_case{"empty_file", "empty.h", ""},
+                                           compat_case{"one_byte_of_a_mark", "short.h", "\xfe"},
+                                           compat_case{"utf16_mark", "marked.h",
+                                                       "\xff\xfe"
+                                                       "abc"},
+                                           compat_case{"utf32_mark", "marked32.h", std::string("\x00\x00\xfe\xff", 4)},
+                                           compat_case{"awkward_folders",
+                                                       "a blank/a \"quote/a \\backslash/caf\xc3\xa9\xff/x.h",
+                                                       random_text(1000, 1)},
+                                           compat_case{"quote_in_the_copys_name", "odd/na\"me.h", random_text(17, 2)},
+                                           compat_case{"trigraph_in_the_copys_name", "tri??gr.h", "x"},
+                                           compat_case{"question_mark_alone", "d?d/q?.h", "x"},
+                                           compat_case{"no_dot_h", "sub/noext", random_text(64, 3)},
+                                           compat_case{"absolute_output", "/abs/deep/er/x.h", random_text(100003, 4)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A header whose name is the start of another's keeps only its own copy,
+// and the other keeps its copy too.
+TEST_F(AssetStep, RemovesOnlyItsOwnEarlierCopies) {
+    write_file("one", "first bytes");
+    write_file("two", "other bytes");
+    ASSERT_EQ(embed_asset("one", "out/n.h"), 0);
+    ASSERT_EQ(embed_asset("two", "out/n.n.h"), 0);
+    write_file("one", "new first bytes");
+    ASSERT_EQ(embed_asset("one", "out/n.h"), 0);
+    expect_copy_of("out/n.h", "new first bytes");
+    expect_copy_of("out/n.n.h", "other bytes");
+    EXPECT_EQ(names_in("out").size(), 4U);
+}
+
+// A run on bytes that did not change leaves the header as it was, so that
+// nothing including it compiles again.
+TEST_F(AssetStep, LeavesAnUnchangedHeaderAlone) {
+    write_file("in", "same");
+    ASSERT_EQ(embed_asset("in", "h.h"), 0);
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(stat("h.h", &before), 0);
+    ASSERT_EQ(embed_asset("in", "h.h"), 0);
+    ASSERT_EQ(stat("h.h", &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    expect_copy_of("h.h", "same");
+}
+
+struct change_case {
+    const char* name;
+    std::string before;
+    std::string after;
+    int changes;  // how many reads see the file change
+};
+
+void PrintTo(const change_case& c, std::ostream* os) { *os << c.name; }
+
+class AssetChange : public AssetStep, public ::testing::WithParamInterface<change_case> {};
+
+struct changer {
+    const change_case* c;
+    int calls = 0;
+};
+
+// A file written while it is read is read again: the copy's name, its
+// bytes and the header then all speak of the file as it ended up.
+TEST_P(AssetChange, CopyNameBytesAndHeaderAgree) {
+    const change_case& c = GetParam();
+    write_file("in", c.before);
+    changer state{&c};
+    const asset_hooks hooks{.after_read =
+                                [](void* context, int attempt) {
+                                    auto& s = *static_cast<changer*>(context);
+                                    ++s.calls;
+                                    if (attempt < s.c->changes)
+                                        write_file("in", attempt % 2 == 0 ? s.c->after : s.c->before);
+                                },
+                            .context = &state};
+    testing::caught_stderr err(scratch / "err");
+    const int status = embed_asset("in", "out/h.h", hooks);
+    const std::string message = err.text();
+    if (c.changes < asset_reads) {
+        ASSERT_EQ(status, 0) << message;
+        expect_copy_of("out/h.h", read_file("in"));
+        EXPECT_EQ(state.calls, c.changes + 1);
+    } else {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(message,
+                  "hexarray: cannot embed 'in': it changed while it was read, 3 times over; let what writes it "
+                  "finish, then build again\n");
+        EXPECT_EQ(names_in("out"), std::vector<std::string>{}) << "a failed run leaves nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AssetChange,
+                         ::testing::Values(change_case{"grows", "short", random_text(300000, 5), 1},
+                                           change_case{"same_size", "aaaa", "bbbb", 1},
+                                           change_case{"emptied", random_text(5000, 6), "", 1},
+                                           change_case{"twice", "abc", "defgh", 2},
+                                           change_case{"never_still", "abc", "defgh", asset_reads}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two builds that run the step on one header at once (two build trees of
+// one project, a step listed twice) each end with a header that names a
+// copy of the bytes it hashes. The program runs twice, as two builds start
+// it; forking the test instead hangs under qemu-user.
+TEST_F(AssetStep, TwoRunsAtOnceEachEndWithTheFilesBytes) {
+    // Of lengths close enough that the two runs often publish at once.
+    const std::string bytes[2] = {random_text(20000, 7), random_text(20001, 8)};
+    write_file("a", bytes[0]);
+    write_file("b", bytes[1]);
+    // Enough rounds that a run removing the other's copy shows natively;
+    // under an emulator each start costs a good part of a second.
+    const int rounds = testing::runs_natively() ? 200 : 10;
+    for (const bool same_file : {true, false}) {
+        for (int round = 0; round < rounds; ++round) {
+            pid_t children[2];
+            for (int i = 0; i < 2; ++i) {
+                std::vector<std::string> words = testing::target_command(HEXARRAY_EMBED_BINARY);
+                for (const char* w : {"asset", "--input", same_file || i == 0 ? "a" : "b", "--output", "out/h.h"})
+                    words.emplace_back(w);
+                std::vector<char*> argv;
+                argv.reserve(words.size() + 1);
+                for (std::string& w : words) argv.push_back(w.data());
+                argv.push_back(nullptr);
+                ASSERT_EQ(posix_spawnp(&children[i], argv[0], nullptr, nullptr, argv.data(), environ), 0);
+            }
+            for (const pid_t child : children) {
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            }
+            const std::string header = read_file("out/h.h");
+            const std::string& want =
+                defined(header, "HEXARRAY_ASSET_SIZE") == std::to_string(bytes[0].size()) ? bytes[0] : bytes[1];
+            expect_copy_of("out/h.h", want);
+            EXPECT_EQ(names_in("out").size(), 2U) << "the header and its one copy";
+        }
+    }
+}
+
+// Stand-ins for read(2) and write(2) through the seam: every third call
+// interrupted and the others moving a few bytes at most (a write fewer than
+// a read, so every write is cut short), or every call
+// failing as a full disk or a bad sector does.
+int seam_calls = 0;
+ssize_t choppy_read(int fd, void* buf, std::size_t count) {
+    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
+    return ::read(fd, buf, std::min<std::size_t>(count, 11));
+}
+ssize_t choppy_write(int fd, const void* buf, std::size_t count) {
+    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
+    return ::write(fd, buf, std::min<std::size_t>(count, 3));
+}
+ssize_t full_disk(int, const void*, std::size_t) { return errno = ENOSPC, -1; }
+ssize_t bad_sector(int, void*, std::size_t) { return errno = EIO, -1; }
+
+constexpr io_calls choppy_io{choppy_read, choppy_write, ::poll, fcntl_int};
+constexpr io_calls full_disk_io{::read, full_disk, ::poll, fcntl_int};
+constexpr io_calls bad_sector_io{bad_sector, ::write, ::poll, fcntl_int};
+
+// Calls cut short and interrupted still copy every byte.
+TEST_F(AssetStep, ContinuesShortAndInterruptedCalls) {
+    const std::string bytes = random_text(1000, 9);
+    write_file("in", bytes);
+    ASSERT_EQ(embed_asset("in", "out/h.h", {.io = &choppy_io}), 0);
+    EXPECT_GT(seam_calls, 1000 / 3);
+    expect_copy_of("out/h.h", bytes);
+}
+
+// A failed read or write names the file and the reason and leaves no copy,
+// staged or not, and no header.
+TEST_F(AssetStep, AFailedCallLeavesNothing) {
+    write_file("in", random_text(1000, 10));
+    const struct {
+        const io_calls* io;
+        std::string message;
+    } rows[] = {
+        {&full_disk_io,
+         "hexarray: cannot embed 'in': copying it failed (is the disk full?): No space left on device\n"},
+        {&bad_sector_io, "hexarray: cannot embed 'in': reading it failed: Input/output error\n"},
+    };
+    for (const auto& row : rows) {
+        testing::caught_stderr err(scratch / "err");
+        EXPECT_EQ(embed_asset("in", "out/h.h", {.io = row.io}), 1);
+        EXPECT_EQ(err.text(), row.message);
+        EXPECT_EQ(names_in("out"), std::vector<std::string>{});
+    }
+}
+
+struct failure_case {
+    const char* name;
+    std::string input;
+    std::string output;
+    std::string message;
+};
+
+void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
+
+class AssetFailure : public AssetStep, public ::testing::WithParamInterface<failure_case> {};
+
+TEST_P(AssetFailure, NamesTheFileAndTheWayOut) {
+    const failure_case& c = GetParam();
+    write_file("file", "bytes");
+    fs::create_directories("folder");
+    write_file("stale.h", "an old header");
+    testing::caught_stderr err(scratch / "err");
+    EXPECT_EQ(embed_asset(c.input.c_str(), c.output.c_str()), 1);
+    EXPECT_EQ(err.text(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AssetFailure,
+    ::testing::Values(
+        failure_case{"missing", "nothere", "h.h",
+                     "hexarray: cannot embed 'nothere': it cannot be opened (missing, unreadable, or a directory)\n"},
+        failure_case{"a_directory", "folder", "h.h",
+                     "hexarray: cannot embed 'folder': it cannot be opened (missing, unreadable, or a directory)\n"},
+        failure_case{"newline_in_the_input", "fi\nle", "h.h",
+                     "hexarray: cannot embed 'fi\nle': its path holds a control character (0x0a), which no build "
+                     "step can pass on; rename it\n"},
+        failure_case{"tab_in_the_output", "file", "h\t.h",
+                     "hexarray: cannot embed 'h\t.h': its path holds a control character (0x09), which no build "
+                     "step can pass on; rename it\n"},
+        failure_case{"folder_under_a_file", "file", "file/h.h",
+                     "hexarray: cannot embed 'file/h.h': its directory cannot be made: Not a directory\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The header of a file that is gone goes too, as the script's does, so no
+// build embeds the old bytes unnoticed.
+TEST_F(AssetStep, AMissingFileTakesItsHeaderAlong) {
+    write_file("h.h", "an old header");
+    testing::caught_stderr err(scratch / "err");
+    EXPECT_EQ(embed_asset("gone", "h.h"), 1);
+    EXPECT_FALSE(fs::exists("h.h"));
+}
+
+}  // namespace
+}  // namespace hexarray::embed

@@ -1,0 +1,164 @@
+// hexarray-embed's text step against the hexarray tool and the script it
+// replaces, and the program's command line.
+#include "embed/inc.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <string>
+#include <vector>
+
+#include "embed_test_support.hpp"
+#include "reference.hpp"
+
+namespace hexarray::embed {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::run_program;
+using testing::write_file;
+
+struct inc_case {
+    const char* name;
+    std::string input;
+    std::string bytes;
+};
+
+void PrintTo(const inc_case& c, std::ostream* os) { *os << c.name; }
+
+class IncText : public testing::in_scratch_folder, public ::testing::WithParamInterface<inc_case> {};
+
+std::string random_text(std::size_t n, std::uint32_t seed) {
+    const std::vector<std::uint8_t> v = testing::random_bytes(n, seed);
+    return {v.begin(), v.end()};
+}
+
+// What `hexarray FILE` prints and the newline the script adds, and the
+// script's own output as well.
+TEST_P(IncText, IsTheToolsTextAndTheScriptsNewline) {
+    const inc_case& c = GetParam();
+    write_file(c.input, c.bytes);
+    std::vector<std::string> words = testing::tool_command();
+    words.push_back(c.input);
+    const testing::ran tool = run_program(words, scratch);
+    ASSERT_EQ(tool.status, 0);
+
+    ASSERT_EQ(embed_inc(c.input.c_str(), "by step/x.inc"), 0);
+    const std::string text = read_file("by step/x.inc");
+    EXPECT_EQ(text, tool.out + "\n");
+    // The script takes the tool as one program, which an emulator is not.
+    if (testing::runs_natively()) {
+        const std::string script_path = HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-inc";
+        const testing::ran script =
+            run_program({"sh", script_path, HEXARRAY_BINARY, c.input, "by script/x.inc"}, scratch);
+        ASSERT_EQ(script.status, 0) << script.err;
+        EXPECT_EQ(text, read_file("by script/x.inc"));
+    }
+    // And the rule written out, so that the tool and the step cannot agree on a wrong answer.
+    EXPECT_EQ(text, testing::reference_text(c.bytes) + "\n");
+    EXPECT_EQ(names_in("by step"), std::vector<std::string>{"x.inc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, IncText,
+                         ::testing::Values(inc_case{"empty", "in", ""}, inc_case{"one_byte", "in", "\xff"},
+                                           inc_case{"one_line", "in", random_text(16, 1)},
+                                           inc_case{"a_line_and_a_byte", "in", random_text(17, 2)},
+                                           inc_case{"random", "in", random_text(1000003, 3)},
+                                           inc_case{"awkward_path", "a \"b\\c\xc3\xa9/in put", random_text(33, 4)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class IncStep : public testing::in_scratch_folder {};
+
+// A failure names the file and leaves no output, not even an old one.
+TEST_F(IncStep, AFailureLeavesNoOutput) {
+    fs::create_directories("folder");
+    for (const char* input : {"missing", "folder"}) {
+        write_file("out.inc", "old text");
+        testing::caught_stderr err(scratch / "err");
+        EXPECT_EQ(embed_inc(input, "out.inc"), 1);
+        EXPECT_EQ(err.text(), std::string("hexarray: cannot embed '") + input +
+                                  "': it cannot be opened (missing, unreadable, or a directory)\n");
+        EXPECT_FALSE(fs::exists("out.inc"));
+    }
+}
+
+// Stand-ins for read(2) and write(2) through the seam, as in the asset
+// step's tests.
+int seam_calls = 0;
+ssize_t choppy_read(int fd, void* buf, std::size_t count) {
+    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
+    return ::read(fd, buf, std::min<std::size_t>(count, 11));
+}
+ssize_t choppy_write(int fd, const void* buf, std::size_t count) {
+    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
+    return ::write(fd, buf, std::min<std::size_t>(count, 3));
+}
+ssize_t full_disk(int, const void*, std::size_t) { return errno = ENOSPC, -1; }
+ssize_t bad_sector(int, void*, std::size_t) { return errno = EIO, -1; }
+
+TEST_F(IncStep, ContinuesShortAndInterruptedCalls) {
+    const std::string bytes = random_text(1000, 5);
+    write_file("in", bytes);
+    const io_calls choppy{choppy_read, choppy_write, ::poll, fcntl_int};
+    ASSERT_EQ(embed_inc("in", "out.inc", choppy), 0);
+    EXPECT_EQ(read_file("out.inc"), testing::reference_text(bytes) + "\n");
+}
+
+TEST_F(IncStep, AFailedCallLeavesNothing) {
+    write_file("in", random_text(1000, 6));
+    const struct {
+        io_calls io;
+        std::string message;
+    } rows[] = {
+        {{::read, full_disk, ::poll, fcntl_int},
+         "hexarray: cannot embed 'in': writing the output failed (is the disk full?)\n"},
+        {{bad_sector, ::write, ::poll, fcntl_int}, "hexarray: cannot embed 'in': reading it failed (an I/O error)\n"},
+    };
+    for (const auto& row : rows) {
+        write_file("out.inc", "old text");
+        testing::caught_stderr err(scratch / "err");
+        EXPECT_EQ(embed_inc("in", "out.inc", row.io), 1);
+        EXPECT_EQ(err.text(), row.message);
+        EXPECT_EQ(names_in("."), std::vector<std::string>{"in"});
+    }
+}
+
+// The program: named options, and a command line it cannot take refused
+// with its usage and status 2 before anything is written.
+TEST_F(IncStep, TheProgramTakesNamedOptions) {
+    write_file("in", "ab");
+    const auto program = [](std::vector<std::string> args) {
+        std::vector<std::string> words = testing::target_command(HEXARRAY_EMBED_BINARY);
+        words.insert(words.end(), args.begin(), args.end());
+        return words;
+    };
+    const testing::ran inc = run_program(program({"inc", "--output", "o.inc", "--input", "in"}), scratch);
+    EXPECT_EQ(inc.status, 0) << inc.err;
+    EXPECT_EQ(read_file("o.inc"), "\n0x61, 0x62, \n");
+    const testing::ran asset = run_program(program({"asset", "--input", "in", "--output", "a.h"}), scratch);
+    EXPECT_EQ(asset.status, 0) << asset.err;
+    EXPECT_NE(read_file("a.h").find("#define HEXARRAY_ASSET_SIZE 2\n"), std::string::npos);
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {},
+        {"inc"},
+        {"inc", "--input", "in"},
+        {"inc", "--input", "in", "--output"},
+        {"inc", "--input", "in", "--input", "in", "--output", "w"},
+        {"inc", "--input", "in", "--output", "w", "--extra", "x"},
+        {"inc", "--in", "in", "--output", "w"},
+        {"text", "--input", "in", "--output", "w"},
+    };
+    for (const auto& args : wrong) {
+        const testing::ran r = run_program(program(args), scratch);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_TRUE(r.err.starts_with("usage: hexarray-embed ")) << r.err;
+        EXPECT_FALSE(fs::exists("w"));
+    }
+}
+
+}  // namespace
+}  // namespace hexarray::embed
