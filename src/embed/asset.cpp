@@ -220,17 +220,9 @@ int embed_asset(const char* input, const char* output, const asset_hooks& hooks)
     if (const int status = refuse_odd_path(input); status != 0) return status;
     if (const int status = refuse_odd_path(output); status != 0) return status;
 
-    // Open: a header left from a file that is gone would embed old bytes.
-    int in;
-    do {
-        in = ::open(input, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    } while (in < 0 && errno == EINTR);
+    int in = -1;
     struct stat st {};
-    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (in >= 0) ::close(in);
-        ::unlink(output);
-        return fail(input, "it cannot be opened (missing, unreadable, or a directory)");
-    }
+    if (const int status = open_input(input, output, false, in, st); status != 0) return status;
 
     // Copy: read once into a staged copy, hashed as it is written.
     const std::string folder = folder_of(output);

@@ -24,6 +24,17 @@ int fail(std::string_view path, std::string_view reason, int error) noexcept {
     return 1;
 }
 
+int open_input(const char* input, const char* output, bool any_but_folder, int& in, struct stat& st) noexcept {
+    do {
+        in = ::open(input, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (in < 0 && errno == EINTR);
+    if (in >= 0 && ::fstat(in, &st) == 0 && (any_but_folder ? !S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) return 0;
+    if (in >= 0) ::close(in);
+    in = -1;
+    ::unlink(output);
+    return fail(input, "it cannot be opened (missing, unreadable, or a directory)");
+}
+
 int refuse_odd_path(std::string_view path) noexcept {
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);

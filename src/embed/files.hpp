@@ -3,6 +3,7 @@
 // reported as "hexarray: cannot embed 'PATH': REASON".
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -22,6 +23,13 @@ namespace hexarray::embed {
 // A path that the build steps cannot carry (a control character, which no
 // line of a list can hold) is refused up front; returns 0 where it is fine.
 [[nodiscard]] int refuse_odd_path(std::string_view path) noexcept;
+
+// Opens `input` to read into `in`, with its status in `st`, where it is a
+// regular file (or, with `any_but_folder`, anything but a folder: a pipe has
+// bytes to give). Otherwise removes `output`, whose old bytes would stand for
+// a file that is not there, and fails naming `input`.
+[[nodiscard]] int open_input(const char* input, const char* output, bool any_but_folder, int& in,
+                             struct stat& st) noexcept;
 
 // Writes all of `bytes`, continuing a short write and waiting out EAGAIN;
 // 0, or the errno of the write that failed. The calls go through `io`, the

@@ -30,17 +30,10 @@ int embed_inc(const char* input, const char* output, const io_calls& io) {
     if (const int status = refuse_odd_path(input); status != 0) return status;
     if (const int status = refuse_odd_path(output); status != 0) return status;
 
-    // Open: a directory opens fine but has no bytes to give.
-    int in;
-    do {
-        in = ::open(input, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    } while (in < 0 && errno == EINTR);
+    // A directory opens fine but has no bytes to give; a pipe has.
+    int in = -1;
     struct stat st {};
-    if (in < 0 || ::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        if (in >= 0) ::close(in);
-        ::unlink(output);
-        return fail(input, "it cannot be opened (missing, unreadable, or a directory)");
-    }
+    if (const int status = open_input(input, output, true, in, st); status != 0) return status;
 
     // Stage: the text goes to a name of this run's own beside OUTPUT.
     const std::string folder = folder_of(output);
