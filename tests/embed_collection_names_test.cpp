@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,10 +171,14 @@ TEST(CollectionKeywords, AreCMakesOwnList) {
     std::ifstream in(std::string(HEXARRAY_SOURCE_DIR) + "/cmake/hexarrayEmbed.cmake");
     std::stringstream text;
     text << in.rdbuf();
-    std::smatch found;
     const std::string cmake = text.str();
-    ASSERT_TRUE(std::regex_search(cmake, found, std::regex(R"(set\(_HEXARRAY_KEYWORDS([^)]*)\))")));
-    std::istringstream words(found[1].str());
+    // The words between "set(_HEXARRAY_KEYWORDS" and the ")" that ends it.
+    const std::string opening = "set(_HEXARRAY_KEYWORDS";
+    const std::size_t from = cmake.find(opening);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = cmake.find(')', from);
+    ASSERT_NE(to, std::string::npos);
+    std::istringstream words(cmake.substr(from + opening.size(), to - from - opening.size()));
     int count = 0;
     for (std::string word; words >> word; ++count) EXPECT_TRUE(is_keyword(word)) << word;
     EXPECT_GT(count, 90);
