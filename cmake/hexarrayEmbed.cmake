@@ -456,6 +456,10 @@ set(_HEXARRAY_KEYWORDS
     const_cast co_await co_return co_yield decltype delete dynamic_cast explicit export friend mutable namespace
     new noexcept not not_eq operator or or_eq private protected public reinterpret_cast requires static_cast
     template this throw try typeid typename using virtual wchar_t xor xor_eq)
+# A variable is seen only in this directory and below it, and a project that
+# adds hexarray's source directory calls the functions from its own; the
+# functions read this property, which every directory sees.
+set_property(GLOBAL PROPERTY _HEXARRAY_KEYWORDS "${_HEXARRAY_KEYWORDS}")
 
 # What a generated unit is to the target's build: compiled again when
 # `depends` change, also where the compiler reports no dependencies (SDCC);
@@ -535,6 +539,7 @@ function(hexarray_embed_data target)
   set(unit_dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_embed_data/${target}")
   get_property(taken TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_SYMBOLS)
   get_property(taken_from TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_INPUTS)
+  get_property(keywords GLOBAL PROPERTY _HEXARRAY_KEYWORDS)
   set(symbols "")
   set(inputs "")
   set(assets "")
@@ -558,7 +563,7 @@ function(hexarray_embed_data target)
       message(FATAL_ERROR "${me}: '${symbol}' (for '${input}') is no C identifier; "
                           "give one with SYMBOL <name>")
     endif()
-    if(symbol IN_LIST _HEXARRAY_KEYWORDS)
+    if(symbol IN_LIST keywords)
       message(FATAL_ERROR "${me}: '${symbol}' (for '${input}') is a C or C++ keyword; "
                           "give another name with SYMBOL <name>")
     endif()
@@ -696,7 +701,8 @@ function(hexarray_embed_collection target name)
     message(FATAL_ERROR "hexarray_embed_collection(${target}): '${name}' is no C identifier; "
                         "a collection's name starts its symbols")
   endif()
-  if(name IN_LIST _HEXARRAY_KEYWORDS)
+  get_property(keywords GLOBAL PROPERTY _HEXARRAY_KEYWORDS)
+  if(name IN_LIST keywords)
     message(FATAL_ERROR "${me}: '${name}' is a C or C++ keyword")
   endif()
   if(NOT DEFINED arg_DIRECTORY AND NOT DEFINED arg_FILES)

@@ -17,6 +17,12 @@
 #include <type_traits>
 #include <vector>
 
+// The C lookups of hexarray_collection.c.in over a table of the same names,
+// which collection_view_test.cmake writes as c_web.
+#ifdef TEST_WITH_C
+#include "c_web.h"
+#endif
+
 #if defined(__cpp_lib_ranges) && __cpp_lib_ranges >= 201911L
 #include <ranges>
 #define TEST_RANGES 1
@@ -144,10 +150,11 @@ const hexarray_entry* linear_find(const hexarray::collection& site, std::string_
     return nullptr;
 }
 
-// Whether a name is below the folder dir: "" holds every name, "dir" and
-// "dir/" the names that start with "dir/".
+// Whether a name is below the folder dir, given with or without its final
+// /: "" and "/" (the top folder, without and with its /) hold every name,
+// "dir" and "dir/" the names that start with "dir/".
 bool below(std::string_view name, std::string_view dir) {
-    if (dir.empty()) {
+    if (dir.empty() || dir == "/") {
         return true;
     }
     std::string folder(dir);
@@ -259,7 +266,6 @@ void lists(const hexarray::collection& site) {
         {"missing", {}},
         {"zzz", {}},
         {"A", {}},
-        {"/", {}},
         {"//", {}},
         {"/a", {}},
         {"a//", {}},
@@ -274,6 +280,7 @@ void lists(const hexarray::collection& site) {
         expect(names_of(site.list(c.dir)) == c.names, "list gives other names for", c.dir);
     }
     expect(names_of(site.list("")) == names_of(site), "list of \"\" is not every entry", "");
+    expect(names_of(site.list("/")) == names_of(site), "list of \"/\" is not every entry", "");
     // A folder's run is a collection of its own, found in and listed again.
     const hexarray::collection css = site.list("css");
     expect(css.find("css/site.css") == site.find("css/site.css"), "find in a folder's run misses", "css/site.css");
@@ -350,7 +357,8 @@ void reads_entries(const hexarray::collection& site) {
         }
         const auto data = hexarray::bytes(*entry);
         const auto gzip = hexarray::gzip_bytes(*entry);
-        expect(data.size() == c.data.size() && std::equal(data.begin(), data.end(), c.data.begin()),
+        expect(data.size() == c.data.size() && std::equal(data.begin(), data.end(), c.data.begin()) &&
+                   data.empty() == c.data.empty(),
                "bytes gives other bytes for", c.name);
         expect(gzip.size() == c.gzip.size() && std::equal(gzip.begin(), gzip.end(), c.gzip.begin()) &&
                    gzip.empty() == c.gzip.empty(),
@@ -390,6 +398,37 @@ void empty_collections() {
         }
     }
 }
+
+#ifdef TEST_WITH_C
+// The view and C's _list give the same run for a folder, and both the one
+// written here: the top folder with and without its /, a folder with and
+// without it, and a name that only starts a folder's.
+void agrees_with_c(const hexarray::collection& site) {
+    std::vector<std::string_view> c_names;
+    for (std::size_t at = 0; at < c_web_count; ++at) {
+        c_names.push_back(name_of(*std::next(c_web_entries, static_cast<std::ptrdiff_t>(at))));
+    }
+    expect(c_names == names_of(site), "the C table holds other names than the fixture's", "c_web");
+    struct folder_case {
+        std::string_view dir;
+        std::size_t count;
+    };
+    const std::vector<folder_case> cases{
+        {"", web_count}, {"/", web_count}, {"css", 2}, {"css/", 2}, {"cs", 0}, {"css/img/", 1}, {"//", 0}, {"a", 2},
+    };
+    for (const folder_case& c : cases) {
+        std::size_t c_count = 99;
+        const hexarray_entry* c_run = c_web_list(c.dir.data(), c.dir.size(), &c_count);
+        expect(c_count == c.count, "C's _list gives another count for", c.dir);
+        const hexarray::collection view_run = site.list(c.dir);
+        expect(view_run.size() == c.count, "list gives another count for", c.dir);
+        if (c_count == view_run.size() && c_run != nullptr) {
+            const hexarray::collection c_collection(c_run, c_count);
+            expect(names_of(c_collection) == names_of(view_run), "list and C's _list give other names for", c.dir);
+        }
+    }
+}
+#endif
 
 #if TEST_RANGES
 void ranges(const hexarray::collection& site) {
@@ -432,7 +471,8 @@ constexpr hexarray::collection constant_site(web_entries, std::size(web_entries)
 static_assert(constant_site.find("css/site.css") != nullptr &&
               hexarray::name(*constant_site.find("css/site.css")) == "css/site.css");
 static_assert(constant_site.find("css") == nullptr);
-static_assert(constant_site.list("a").size() == 2 && constant_site.list("css2/").size() == 1);
+static_assert(constant_site.list("a").size() == 2 && constant_site.list("css2/").size() == 1 &&
+              constant_site.list("/").size() == std::size(web_entries));
 static_assert(hexarray::bytes(*constant_site.find("a.b")).size() == 6);
 static_assert(hexarray::gzip_bytes(*constant_site.find("index.html")).size() == 75);
 static_assert(hexarray::collection(nullptr, 0).find("a") == nullptr && hexarray::collection().list("").empty());
@@ -448,6 +488,9 @@ int main() {
     iterates(site);
     reads_entries(site);
     empty_collections();
+#ifdef TEST_WITH_C
+    agrees_with_c(site);
+#endif
 #if TEST_RANGES
     ranges(site);
 #endif

@@ -208,14 +208,16 @@ public:
     }
 
     // The entries below the folder `dir` at any depth, "css" or "css/"
-    // alike; "" gives them all. A file's name, or one that only starts like
-    // the folder's ("css" against "css2/x"), gives none.
+    // alike; "" or "/", the top folder without or with its /, gives them all,
+    // as C's NAME_list does. A file's name, or one that only starts like the
+    // folder's ("css" against "css2/x"), gives none.
     [[nodiscard]] constexpr collection list(std::string_view dir) const noexcept {
+        // The final / goes first, so that "/" is the top folder as "" is.
+        if (!dir.empty() && dir.back() == '/') {
+            dir.remove_suffix(1);
+        }
         if (dir.empty()) {
             return *this;
-        }
-        if (dir.back() == '/') {
-            dir.remove_suffix(1);
         }
         const std::size_t from = detail::first(entries_, count_, [dir](const hexarray_entry& entry) {
             return detail::against_folder(name(entry), dir) >= 0;

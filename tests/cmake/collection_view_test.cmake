@@ -95,6 +95,12 @@ if(sanitizers_ok)
 else()
   message("no sanitizers: ${COMPILER} cannot build and run a program with ${sanitizers}")
 endif()
+# The C unit is the generator's, checked for warnings by the embed tests;
+# here it only needs the same sanitizers and checks as the program.
+set(c_flags -O2)
+if(sanitizers_ok)
+  list(APPEND c_flags ${sanitizers})
+endif()
 
 # Each standard once, by the first spelling the compiler knows.
 set(standards "")
@@ -108,12 +114,46 @@ foreach(spellings IN ITEMS "c++17" "c++20" "c++23;c++2b" "c++26;c++2c")
   endforeach()
 endforeach()
 
+# The C lookups, from the templates a collection's table is made from, over
+# the fixture's names (the program checks they are the same), so that the
+# view and C are held to one answer. Compiled as C, as a user's build does.
+set(HEXARRAY_COLLECTION c_web)
+set(HEXARRAY_EXPORT 0)
+set(HEXARRAY_USE_ASM 0)
+set(c_names [=[a]=] [=[a-b]=] [=[a.b]=] [=[a/b]=] [=[a/b/c]=] [=[a_b]=] [=[a\xc3\xa9]=] [=[css/img/logo.png]=]
+            [=[css/site.css]=] [=[css2/x]=] [=[index.html]=] [=[index.html.gz]=] [=[\xc3\xa9t\xc3\xa9.txt]=]
+            [=[\xc3\xa9t\xc3\xa9/menu.txt]=])
+list(LENGTH c_names HEXARRAY_COUNT)
+set(c_entries "")
+foreach(name IN LISTS c_names)
+  # The length of the name as C reads it: each \xNN is one byte.
+  string(REGEX REPLACE "\\\\x[0-9a-f][0-9a-f]" "." plain "${name}")
+  string(LENGTH "${plain}" length)
+  string(APPEND c_entries "    {\"${name}\", ${length}, c_web_byte, 0, c_web_sha, \"\", NULL, 0},\n")
+endforeach()
+configure_file("${SOURCE_DIR}/embed/hexarray_collection.h.in" "${WORK}/c_web.h" @ONLY)
+file(READ "${SOURCE_DIR}/embed/hexarray_collection.c.in" c_unit)
+string(CONFIGURE "${c_unit}" c_unit @ONLY)
+string(REPLACE "\nHEXARRAY_DECLARATIONS\n"
+       "\nstatic const unsigned char c_web_byte[1] = {0};\nstatic const char c_web_sha[65] = {0};\n" c_unit "${c_unit}")
+string(REPLACE "\nHEXARRAY_ENTRIES\n" "\n${c_entries}" c_unit "${c_unit}")
+file(WRITE "${WORK}/c_web.c" "${c_unit}")
+
 string(REPLACE ";" " " shown_flags "${flags}")
 set(failed "")
 foreach(standard IN LISTS standards)
   string(REPLACE "+" "x" program "collection_view_${standard}")
   set(program "${WORK}/${program}")
-  execute_process(COMMAND "${COMPILER}" -std=${standard} ${flags} "-I${SOURCE_DIR}/embed" "${test_source}" -o "${program}"
+  execute_process(COMMAND "${COMPILER}" -x c ${c_flags} "-I${SOURCE_DIR}/embed" "-I${WORK}" -c "${WORK}/c_web.c"
+                          -o "${program}_c_web.o"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message("FAILED to compile the C lookups: ${COMPILER} -x c ${c_flags}\n${out}${err}")
+    list(APPEND failed "${standard} (C lookups)")
+    continue()
+  endif()
+  execute_process(COMMAND "${COMPILER}" -std=${standard} ${flags} -DTEST_WITH_C "-I${SOURCE_DIR}/embed" "-I${WORK}"
+                          "${test_source}" -x none "${program}_c_web.o" -o "${program}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message("FAILED to compile: ${COMPILER} -std=${standard} ${shown_flags}\n${out}${err}")

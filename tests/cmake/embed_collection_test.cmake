@@ -91,6 +91,7 @@ endfunction()
 function(write_program path)
   file(WRITE "${path}" [=[
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include "web.h"
 #include "docs.h"
@@ -120,10 +121,69 @@ static int dump(const char *collection, const hexarray_entry *entries, size_t co
     return 0;
 }
 
+/* A name that the string goes on past, as a request's path with its query,
+   and names cut short inside ones that start others: "<name>|<length>|<the
+   entry wanted, or - for none>", each found with that many bytes of name. */
+static const char *const cut_names[] = {
+    "web|index.html?v=1|10|index.html",       "web|a.css?v=1|5|a.css",
+    "docs|static/a.txt?v=1|12|static/a.txt",  "web|index.html.gz|10|index.html",
+    "web|index.html.gz|13|index.html.gz",     "web|index.html.gz|11|-",
+    "web|a.css.map|5|a.css",                  "prefixes|a.b|1|a",
+    "prefixes|a/b.c|3|a/b",                   "prefixes|a/b.c|2|-",
+    "prefixes|a.bc|3|a.b",                    "prefixes|a|0|-",
+};
+
+static int lookups(void) {
+    size_t i, n;
+    const hexarray_entry *run;
+    for (i = 0; i < sizeof cut_names / sizeof cut_names[0]; ++i) {
+        char row[64], *collection, *name, *length, *want;
+        const hexarray_entry *e;
+        strcpy(row, cut_names[i]);
+        collection = strtok(row, "|");
+        name = strtok(NULL, "|");
+        length = strtok(NULL, "|");
+        want = strtok(NULL, "|");
+        e = strcmp(collection, "web") == 0    ? web_find(name, (size_t)atoi(length))
+            : strcmp(collection, "docs") == 0 ? docs_find(name, (size_t)atoi(length))
+                                              : prefixes_find(name, (size_t)atoi(length));
+        if (strcmp(want, "-") == 0 ? e != NULL : e == NULL || strcmp(e->name, want) != 0) {
+            printf("lookup failed: %s\n", cut_names[i]);
+            return 6;
+        }
+    }
+    /* The query cut at its ?, as a server would. */
+    {
+        const char *t = "static/a.txt?v=1";
+        const hexarray_entry *e = docs_find(t, strcspn(t, "?"));
+        if (e == NULL || strcmp(e->name, "static/a.txt") != 0) {
+            printf("lookup failed: docs_find of %s cut at ?\n", t);
+            return 6;
+        }
+    }
+    /* A null count is allowed: the run is the same, its first entry the folder's first. */
+    run = web_list("css", 3, NULL);
+    if (run == NULL || strcmp(run->name, "css/site.css") != 0 || run != web_list("css/", 4, &n) || n != 2) {
+        printf("lookup failed: web_list(\"css\", 3, NULL)\n");
+        return 6;
+    }
+    run = prefixes_list("a", 1, NULL);
+    if (run == NULL || strcmp(run->name, "a/b") != 0 || run != prefixes_list("a", 1, &n) || n != 2 ||
+        strcmp(run[1].name, "a/b.c") != 0) {
+        printf("lookup failed: prefixes_list(\"a\", 1, NULL)\n");
+        return 6;
+    }
+    if (web_list("cs", 2, NULL) != NULL || web_list("", 0, NULL) != web_entries) {
+        printf("lookup failed: web_list of \"cs\" or \"\" with a null count\n");
+        return 6;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
     int i, failed = dump("web", web_entries, web_count, web_find) + dump("docs", docs_entries, docs_count, docs_find) +
                     dump("many", many_entries, many_count, many_find) +
-                    dump("prefixes", prefixes_entries, prefixes_count, prefixes_find);
+                    dump("prefixes", prefixes_entries, prefixes_count, prefixes_find) + lookups();
     for (i = 1; i < argc; ++i) printf("%s|%s\n", argv[i], web_find(argv[i], strlen(argv[i])) ? "found" : "missing");
     return failed;
 }
@@ -194,7 +254,8 @@ function(check_program)
   execute_process(COMMAND ${run_with} "${bin}/app" "" ${failing} ${found} WORKING_DIRECTORY "${WORK}/out" RESULT_VARIABLE rc
                   OUTPUT_VARIABLE printed ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the program failed (${rc}: 4 an entry out of order, 5 one not found by its name):\n"
+    message(FATAL_ERROR "the program failed (${rc}: 4 an entry out of order, 5 one not found by its name, "
+                        "6 a lookup of a name cut short or a list with a null count):\n"
                         "${printed}${err}")
   endif()
   foreach(collection web docs many prefixes)

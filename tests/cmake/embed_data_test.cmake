@@ -1158,6 +1158,25 @@ elseif(ROW STREQUAL "refusals")
     math(EXPR index "${index} + 1")
   endforeach()
 
+  # A keyword again where hexarray comes in by add_subdirectory() of its
+  # source tree, as FetchContent brings it: the functions run in the user's
+  # directory, which does not see the variables of the module's own.
+  file(MAKE_DIRECTORY "${src}/d")
+  file(WRITE "${src}/d/x.txt" "x")
+  set(imported "add_subdirectory(\"${SOURCE_DIR}\" hexarray EXCLUDE_FROM_ALL)")
+  set(rows
+    "hexarray_embed_data(app a/icon.bin SYMBOL int)|hexarray_embed_data(app): 'int' (for '${src}/a/icon.bin') is a C or C++ keyword"
+    "hexarray_embed_collection(app int DIRECTORY d)|hexarray_embed_collection(app int): 'int' is a C or C++ keyword")
+  set(calls "")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "[|].*" "" row "${row}")
+    list(APPEND calls "${row}")
+  endforeach()
+  write_call_project(C calls)
+  set(configure "${CMAKE_COMMAND}" -S "${src}" -B "${WORK}/subdirectory" -G "${GENERATOR}"
+      "-DCMAKE_C_COMPILER=${COMPILER}" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
+  expect_refused(rows)
+
 elseif(ROW STREQUAL "probe")
   # The compile probe's answer is kept while nothing that decides the way
   # changes, and asked again when the flags or clang's target do.
