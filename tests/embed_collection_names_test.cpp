@@ -2,9 +2,12 @@
 // expected answer written here as the rule says it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "embed/collection.hpp"
@@ -95,6 +98,22 @@ struct refused_row {
     const char* file;   // below the tree
     const char* shown;  // what the message says it holds
 };
+// A row's text in a test's name: bytes that CTest or CMake could read as
+// syntax (; [ ] $ ( ) \ and the like) and bytes above 0x7f as %XX.
+void print_as_name(const char* text, std::ostream* os) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    static constexpr std::string_view plain = "./*?-_ ";
+    for (const char* c = text; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x80 && (std::isalnum(byte) != 0 || plain.find(*c) != std::string_view::npos)) {
+            *os << *c;
+        } else {
+            *os << '%' << digits[byte >> 4U] << digits[byte & 15U];
+        }
+    }
+}
+
+void PrintTo(const refused_row& r, std::ostream* os) { print_as_name(r.file, os); }
 
 class RefusedCharacter : public CollectionNames, public ::testing::WithParamInterface<refused_row> {};
 
@@ -191,6 +210,11 @@ struct name_row {
     const char* relative;
     const char* name;  // nullptr where it is refused
 };
+void PrintTo(const name_row& r, std::ostream* os) {
+    print_as_name(r.prefix, os);
+    *os << " + ";
+    print_as_name(r.relative, os);
+}
 
 class EntryName : public ::testing::TestWithParam<name_row> {};
 
@@ -218,6 +242,11 @@ struct glob_row {
     const char* name;
     bool matches;
 };
+void PrintTo(const glob_row& r, std::ostream* os) {
+    print_as_name(r.glob, os);
+    *os << (r.matches ? " matches " : " misses ");
+    print_as_name(r.name, os);
+}
 
 class Glob : public ::testing::TestWithParam<glob_row> {};
 
