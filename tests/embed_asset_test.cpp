@@ -238,25 +238,10 @@ TEST_F(AssetStep, TwoRunsAtOnceEachEndWithTheFilesBytes) {
     }
 }
 
-// Stand-ins for read(2) and write(2) through the seam: every third call
-// interrupted and the others moving a few bytes at most (a write fewer than
-// a read, so every write is cut short), or every call
-// failing as a full disk or a bad sector does.
-int seam_calls = 0;
-ssize_t choppy_read(int fd, void* buf, std::size_t count) {
-    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
-    return ::read(fd, buf, std::min<std::size_t>(count, 11));
-}
-ssize_t choppy_write(int fd, const void* buf, std::size_t count) {
-    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
-    return ::write(fd, buf, std::min<std::size_t>(count, 3));
-}
-ssize_t full_disk(int, const void*, std::size_t) { return errno = ENOSPC, -1; }
-ssize_t bad_sector(int, void*, std::size_t) { return errno = EIO, -1; }
-
-constexpr io_calls choppy_io{choppy_read, choppy_write, ::poll, fcntl_int};
-constexpr io_calls full_disk_io{::read, full_disk, ::poll, fcntl_int};
-constexpr io_calls bad_sector_io{bad_sector, ::write, ::poll, fcntl_int};
+using testing::bad_sector_io;
+using testing::choppy_io;
+using testing::full_disk_io;
+using testing::seam_calls;
 
 // Calls cut short and interrupted still copy every byte.
 TEST_F(AssetStep, ContinuesShortAndInterruptedCalls) {

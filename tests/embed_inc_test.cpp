@@ -85,25 +85,14 @@ TEST_F(IncStep, AFailureLeavesNoOutput) {
     }
 }
 
-// Stand-ins for read(2) and write(2) through the seam, as in the asset
-// step's tests.
-int seam_calls = 0;
-ssize_t choppy_read(int fd, void* buf, std::size_t count) {
-    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
-    return ::read(fd, buf, std::min<std::size_t>(count, 11));
-}
-ssize_t choppy_write(int fd, const void* buf, std::size_t count) {
-    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
-    return ::write(fd, buf, std::min<std::size_t>(count, 3));
-}
-ssize_t full_disk(int, const void*, std::size_t) { return errno = ENOSPC, -1; }
-ssize_t bad_sector(int, void*, std::size_t) { return errno = EIO, -1; }
+using testing::bad_sector_io;
+using testing::choppy_io;
+using testing::full_disk_io;
 
 TEST_F(IncStep, ContinuesShortAndInterruptedCalls) {
     const std::string bytes = random_text(1000, 5);
     write_file("in", bytes);
-    const io_calls choppy{choppy_read, choppy_write, ::poll, fcntl_int};
-    ASSERT_EQ(embed_inc("in", "out.inc", choppy), 0);
+    ASSERT_EQ(embed_inc("in", "out.inc", choppy_io), 0);
     EXPECT_EQ(read_file("out.inc"), testing::reference_text(bytes) + "\n");
 }
 
@@ -113,9 +102,8 @@ TEST_F(IncStep, AFailedCallLeavesNothing) {
         io_calls io;
         std::string message;
     } rows[] = {
-        {{::read, full_disk, ::poll, fcntl_int},
-         "hexarray: cannot embed 'in': writing the output failed (is the disk full?)\n"},
-        {{bad_sector, ::write, ::poll, fcntl_int}, "hexarray: cannot embed 'in': reading it failed (an I/O error)\n"},
+        {full_disk_io, "hexarray: cannot embed 'in': writing the output failed (is the disk full?)\n"},
+        {bad_sector_io, "hexarray: cannot embed 'in': reading it failed (an I/O error)\n"},
     };
     for (const auto& row : rows) {
         write_file("out.inc", "old text");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "stream.hpp"
 #include "tool_command.hpp"
 
 namespace hexarray::testing {
@@ -35,6 +39,25 @@ inline std::vector<std::string> target_command(const char* program) {
 inline bool runs_natively() { return tool_command().size() == 1; }
 
 namespace fs = std::filesystem;
+
+// Stand-ins for read(2) and write(2) through the copy loop's seam: every
+// third call interrupted and the others moving a few bytes at most (a write
+// fewer than a read, so every write is cut short), or every call failing as
+// a full disk or a bad sector does.
+inline int seam_calls = 0;
+inline ssize_t choppy_read(int fd, void* buf, std::size_t count) {
+    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
+    return ::read(fd, buf, std::min<std::size_t>(count, 11));
+}
+inline ssize_t choppy_write(int fd, const void* buf, std::size_t count) {
+    if (++seam_calls % 3 == 0) return errno = EINTR, -1;
+    return ::write(fd, buf, std::min<std::size_t>(count, 3));
+}
+inline ssize_t full_disk(int, const void*, std::size_t) { return errno = ENOSPC, -1; }
+inline ssize_t bad_sector(int, void*, std::size_t) { return errno = EIO, -1; }
+inline constexpr io_calls choppy_io{choppy_read, choppy_write, ::poll, fcntl_int};
+inline constexpr io_calls full_disk_io{::read, full_disk, ::poll, fcntl_int};
+inline constexpr io_calls bad_sector_io{bad_sector, ::write, ::poll, fcntl_int};
 
 inline std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
