@@ -69,7 +69,6 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     }
 }
 
-
 bool is_directory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
