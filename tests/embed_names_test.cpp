@@ -28,7 +28,7 @@ TEST(Names, AreTheFileNamesMadeIdentifiers) {
                          "b",
                          "a\x80"
                          "b",
-                         "/top/_9"});
+                         "/top/_9", std::string("\xc2\xbfq"), "y\xbf", "z\xc0"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "a\n"
@@ -43,7 +43,10 @@ TEST(Names, AreTheFileNamesMadeIdentifiers) {
               "_\n"
               "a_b\n"  // a lead byte alone is a character
               "ab\n"   // and a continuation byte alone is none
-              "_9\n");
+              "_9\n"
+              "_q\n"  // the last continuation byte, 0xbf, goes too
+              "y\n"
+              "z_\n");  // and 0xc0, none, is a character
     EXPECT_EQ(r.err, "");
 }
 
