@@ -198,7 +198,7 @@ int embed_unit(std::span<const std::string> args) {
         std::string source = unit_source(source_template, t.symbol, t.asset, t.inc, s);
         if (together)
             units += source;
-        else if (place(out + "/" + t.symbol + "." + extension, source, true) != 0)
+        else if (place(std::string(out).append("/").append(t.symbol).append(".").append(extension), source, true) != 0)
             return 1;
     }
     if (together && write_all(STDOUT_FILENO, units) != 0) return say("unit: cannot write the units to standard output");
