@@ -59,7 +59,7 @@ TEST_P(IncText, IsTheToolsTextAndTheScriptsNewline) {
     }
     // And the rule written out, so that the tool and the step cannot agree on a wrong answer.
     EXPECT_EQ(text, testing::reference_text(c.bytes) + "\n");
-    EXPECT_EQ(names_in("by step"), std::vector<std::string>{"x.inc"});
+    EXPECT_EQ(names_in("by step"), (std::vector<std::string>{"x.inc", "x.inc.hexarray-record"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IncText,

@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string_view>
 #include <utility>
 
@@ -223,6 +225,8 @@ int read_options(const std::vector<std::string>& args, options& o) {
 struct found {
     char kind;
     std::string relative, path;
+    struct stat st {};  // a file's, as the listing saw it
+    bool stated = false;
 };
 
 struct listing {
@@ -272,7 +276,7 @@ void walk(const std::string& path, const std::string& relative, std::vector<std:
             walk(full, below, ancestors, l);
             ancestors.pop_back();
         } else if (S_ISREG(st.st_mode)) {
-            l.items.push_back({'f', below, full});
+            l.items.push_back({'f', below, full, st, true});
         }
     }
 }
@@ -401,6 +405,9 @@ namespace {
 struct planned {
     options o;
     collection_plan plan;
+    // The listing's stat of each file it found, by path, so that a unit
+    // whose record says the same stats again reads nothing more.
+    std::unordered_map<std::string, struct stat> stats;
 };
 
 int make_plan(const std::vector<std::string>& args, planned& p) {
@@ -449,6 +456,7 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
         if (!entry_name(o.prefix, f.relative, entry))
             return refuse("'" + f.path + "' would be named '" + entry + "', which is no relative path to a file");
         named.emplace_back(std::move(entry), f.path);
+        if (f.stated) p.stats.emplace(f.path, f.st);
     }
     // Bytes compared as memcmp does, the shorter first: std::string's own
     // order, which no locale changes.
@@ -563,128 +571,214 @@ std::string filled(std::string text, const std::string& symbol, const std::strin
 }
 
 #if HEXARRAY_ZLIB
-// Gzips a file in process, with no name or time in the header, as gzip -9n
+// Gzips bytes in process, with no name or time in the header, as gzip -9n
 // writes one: zlib's own deflate at its best level, so the bytes are
 // zlib's, not gzip's.
-int gzip_file(const std::string& input, const std::string& output, std::uint64_t& in_size, std::uint64_t& out_size) {
-    std::string bytes;
-    const auto failed = [&] { return say("cannot gzip " + input + " into " + output); };
-    if (!read_whole(input, bytes)) return failed();
+bool gzipped(const std::string& bytes, const std::string&, std::string& packed) {
     z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return failed();
-    std::string packed(deflateBound(&z, bytes.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(bytes.data());
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    packed.assign(deflateBound(&z, bytes.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z.avail_in = static_cast<uInt>(bytes.size());
     z.next_out = reinterpret_cast<Bytef*>(packed.data());
     z.avail_out = static_cast<uInt>(packed.size());
     const int result = deflate(&z, Z_FINISH);
     packed.resize(z.total_out);
     deflateEnd(&z);
-    if (result != Z_STREAM_END) return failed();
-    in_size = bytes.size();
-    out_size = packed.size();
-    return place(output, packed, false) != 0 ? failed() : 0;
+    return result == Z_STREAM_END;
 }
 #else
-// Where the build found no zlib (a cross build, a bare machine): gzip -9n,
-// one process for each file, as the script runs it.
-int gzip_file(const std::string& input, const std::string& output, std::uint64_t& in_size, std::uint64_t& out_size) {
-    const auto failed = [&] { return say("cannot gzip " + input + " into " + output); };
+// Where the build found no zlib (a cross build, a bare machine): gzip -9n
+// of the copy, as the script runs it, into a staged file of this run's own.
+bool gzipped(const std::string&, const std::string& copy, std::string& packed) {
+    staged_file staged;
+    if (stage_in(folder_of(copy), staged) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const char* argv[] = {"gzip", "-9n", "-c", "--", input.c_str(), nullptr};
+    posix_spawn_file_actions_adddup2(&actions, staged.fd, STDOUT_FILENO);
+    const char* argv[] = {"gzip", "-9n", "-c", "--", copy.c_str(), nullptr};
     pid_t pid = 0;
     int status = 0;
     const bool ran = ::posix_spawnp(&pid, "gzip", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0 &&
                      ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    struct stat in {
-    }, out{};
-    if (!ran || ::stat(input.c_str(), &in) != 0 || ::stat(output.c_str(), &out) != 0) return failed();
-    in_size = static_cast<std::uint64_t>(in.st_size);
-    out_size = static_cast<std::uint64_t>(out.st_size);
-    return 0;
+    ::close(staged.fd);
+    const bool read = ran && read_whole(staged.path, packed);
+    ::unlink(staged.path.c_str());
+    return read;
 }
 #endif
 
 struct unit_entry {
     std::string path, symbol;
     bool gzip;
+    const struct stat* st = nullptr;  // the listing's stat of the file, where it made one
 };
 
-// The asset header's size and hash, as the asset step wrote them.
-bool asset_facts(const std::string& header, std::string& size, std::string& sum) {
-    std::string text;
-    if (!read_whole(header, text)) return false;
-    const auto value = [&](std::string_view key, std::string& into) {
-        const std::size_t at = text.find(key);
-        if (at == std::string::npos) return false;
-        const std::size_t end = text.find('\n', at);
-        into = text.substr(at + key.size(), end - at - key.size());
-        return true;
-    };
-    if (!value("#define HEXARRAY_ASSET_SIZE ", size) || !value("#define HEXARRAY_ASSET_SHA256 \"", sum)) return false;
-    if (!sum.empty() && sum.back() == '"') sum.pop_back();
+using name_set = std::unordered_set<std::string>;
+
+// The names in a folder, from one listing of it.
+name_set names_in(const std::string& dir) {
+    name_set names;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return names;
+    while (const dirent* e = ::readdir(d)) names.emplace(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
+// A gzip'd copy's length and hash as a record keeps them: "-" where the
+// file is not gzip'd or its gzip is no smaller.
+std::string gz_facts(const asset_made& made) { return std::to_string(made.length) + ":" + made.sha256; }
+bool gz_split(const std::string& extra, std::string& length, std::string& sum) {
+    const std::size_t colon = extra.find(':');
+    if (colon == std::string::npos) return false;
+    length = extra.substr(0, colon);
+    sum = extra.substr(colon + 1);
     return true;
 }
 
-int unit(const std::string& use_asm, const std::string& use_embed, bool text_wanted,
-         const std::vector<unit_entry>& list, const std::string& unit_path, std::string& index, bool only_changed) {
-    const std::string dir = unit_path.find('/') == std::string::npos ? "." : unit_path.substr(0, unit_path.rfind('/'));
-    // Every file is checked before any is read, so that a missing one
-    // leaves the unit's outputs as they were.
-    for (const unit_entry& e : list)
-        if (!is_regular(e.path) || ::access(e.path.c_str(), R_OK) != 0)
-            return embed_asset(e.path.c_str(), (dir + "/" + e.symbol + ".asset.h").c_str());
-    // Each file gzip'd beside the unit as SYMBOL.gz, and embedded as
-    // SYMBOL_gz where that is smaller than the file.
-    std::set<std::string> kept;
-    for (const unit_entry& e : list) {
-        if (!e.gzip) continue;
-        const std::string gz = dir + "/" + e.symbol + ".gz";
-        std::uint64_t in_size = 0, out_size = 0;
-        if (const int status = gzip_file(e.path, gz, in_size, out_size); status != 0) return status;
-        if (out_size < in_size)
-            kept.insert(e.symbol);
-        else
-            ::unlink(gz.c_str());
-    }
-    // The asset header of each file, and its length and hash for the index.
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::vector<std::pair<std::string, std::string>> triples;  // symbol, inc
-    for (const unit_entry& e : list) {
-        pairs.emplace_back(e.path, dir + "/" + e.symbol + ".asset.h");
-        triples.emplace_back(e.symbol, text_wanted ? e.symbol + ".inc" : "");
-        if (kept.contains(e.symbol)) {
-            pairs.emplace_back(dir + "/" + e.symbol + ".gz", dir + "/" + e.symbol + "_gz.asset.h");
-            triples.emplace_back(e.symbol + "_gz", text_wanted ? e.symbol + "_gz.inc" : "");
-        }
-    }
-    index.clear();
-    std::string sums;
-    for (const auto& [input, output] : pairs) {
-        if (const int status = embed_asset(input.c_str(), output.c_str()); status != 0) return status;
-        std::string size, sum;
-        if (!asset_facts(output, size, sum)) return say("cannot write " + unit_path);
-        append(index, {output, "\t", size, "\t", sum, "\n"});
-        const std::string_view symbol = std::string_view(output).substr(dir.size() + 1, output.size() - dir.size() - 9);
-        sums.append("/* ").append(symbol).append(": sha256 ").append(sum).append(" */\n");
-    }
-    // The text, where a unit may read it.
-    if (text_wanted) {
-        for (const unit_entry& e : list)
-            if (const int status = embed_inc(e.path.c_str(), (dir + "/" + e.symbol + ".inc").c_str()); status != 0)
+// Whether everything a file of the unit made is in the folder, by name.
+bool outputs_there(const name_set& names, const std::string& symbol, const record_file& f, bool text_wanted) {
+    const auto made = [&](const std::string& s, const std::string& sum) {
+        return names.contains(s + ".asset.h") && names.contains(s + ".asset." + sum) && names.contains(s + ".h") &&
+               (!text_wanted || names.contains(s + ".inc"));
+    };
+    if (!made(symbol, f.sha256)) return false;
+    std::string length, sum;
+    return !gz_split(f.extra, length, sum) || (names.contains(symbol + ".gz") && made(symbol + "_gz", sum));
+}
+
+// Reads a file of the unit once, into its content-named copy, and makes the
+// rest from that copy: its gzip'd copy and the text.
+int make_file(const unit_entry& e, const std::string& dir, bool text_wanted, record_file& f) {
+    const std::string base = dir + "/" + e.symbol;
+    asset_made made;
+    if (const int status = make_asset(e.path.c_str(), (base + ".asset.h").c_str(), made); status != 0) return status;
+    const std::string copy = base + ".asset." + made.sha256;
+    f = {e.path, made.seen, made.length, made.sha256, "-"};
+    if (e.gzip) {
+        std::string bytes, packed;
+        if (!read_whole(copy, bytes) || !gzipped(bytes, copy, packed)) return say("cannot gzip " + e.path);
+        // Embedded gzip'd only where that is smaller than the file.
+        if (packed.size() < bytes.size()) {
+            const std::string gz = base + ".gz";
+            if (write_if_changed(gz, packed) != 0) return say("cannot gzip " + e.path + " into " + gz);
+            asset_made packed_made;
+            if (const int status = make_asset(gz.c_str(), (base + "_gz.asset.h").c_str(), packed_made); status != 0)
                 return status;
-        for (const unit_entry& e : list)
-            if (kept.contains(e.symbol))
-                if (const int status =
-                        embed_inc((dir + "/" + e.symbol + ".gz").c_str(), (dir + "/" + e.symbol + "_gz.inc").c_str());
+            f.extra = gz_facts(packed_made);
+            if (text_wanted)
+                if (const int status = make_inc((base + "_gz.asset." + packed_made.sha256).c_str(),
+                                                (base + "_gz.inc").c_str(), false);
                     status != 0)
                     return status;
+        }
     }
+    if (text_wanted)
+        if (const int status = make_inc(copy.c_str(), (base + ".inc").c_str(), false); status != 0) return status;
+    return 0;
+}
+
+int unit(const std::string& use_asm, const std::string& use_embed, bool text_wanted,
+         const std::vector<unit_entry>& list, const std::string& unit_path, std::string& index, bool only_changed,
+         const name_set* listed = nullptr) {
+    // The unit's text is written only where it changes either way: what
+    // compiles it then compiles only what changed.
+    (void)only_changed;
+    const std::int64_t started = now_ns();
+    const std::string dir = unit_path.find('/') == std::string::npos ? "." : unit_path.substr(0, unit_path.rfind('/'));
+    std::string key = joined({"unit\t", use_asm, "\t", use_embed, "\t", text_wanted ? "1" : "0"});
+    for (const unit_entry& e : list) append(key, {"\t", e.symbol, e.gzip ? ":gzip" : ":-"});
+    const std::string record = record_path(unit_path);
+    step_record kept;
+    const bool have = read_record(record, kept) && kept.key == key && kept.files.size() == list.size();
+
+    // What each file is now: the listing's stat, else one of its own. A
+    // file that is not there, or is no file, fails as the asset step says.
+    std::vector<file_seen> now(list.size());
+    std::vector<char> same(list.size(), 0);
+    bool all_same = have;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const unit_entry& e = list[i];
+        struct stat st {};
+        if (e.st != nullptr)
+            st = *e.st;
+        else if (::stat(e.path.c_str(), &st) != 0)
+            st.st_mode = 0;
+        if (!S_ISREG(st.st_mode)) {
+            asset_made ignored;
+            return make_asset(e.path.c_str(), (dir + "/" + e.symbol + ".asset.h").c_str(), ignored);
+        }
+        now[i] = seen_of(st);
+        same[i] = have && kept.files[i].path == e.path && kept.files[i].seen == now[i];
+        all_same = all_same && same[i];
+    }
+    name_set own;
+    const auto names = [&]() -> const name_set& {
+        if (listed != nullptr) return *listed;
+        if (own.empty()) own = names_in(dir);
+        return own;
+    };
+    const auto fill_index = [&](const std::vector<record_file>& files) {
+        index.clear();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            append(index, {dir, "/", list[i].symbol, ".asset.h\t", std::to_string(files[i].length), "\t",
+                           files[i].sha256, "\n"});
+            std::string length, sum;
+            if (gz_split(files[i].extra, length, sum))
+                append(index, {dir, "/", list[i].symbol, "_gz.asset.h\t", length, "\t", sum, "\n"});
+        }
+    };
+    if (all_same && names().contains(std::string(name_of(unit_path)))) {
+        bool there = true;
+        for (std::size_t i = 0; i < list.size() && there; ++i)
+            there = outputs_there(names(), list[i].symbol, kept.files[i], text_wanted);
+        if (there) {
+            fill_index(kept.files);
+            return 0;
+        }
+    }
+
+    // One run at a time makes the unit, so that its record speaks of the
+    // outputs as the last run left them.
+    const folder_lock lock(unit_path + ".hexarray-lock", true);
+    // Every file to read is checked before any is read, so that a missing
+    // one leaves the unit's outputs as they were.
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!same[i] && ::access(list[i].path.c_str(), R_OK) != 0) {
+            asset_made ignored;
+            return make_asset(list[i].path.c_str(), (dir + "/" + list[i].symbol + ".asset.h").c_str(), ignored);
+        }
+    std::vector<record_file> files(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const unit_entry& e = list[i];
+        if (same[i] && outputs_there(names(), e.symbol, kept.files[i], text_wanted)) {
+            files[i] = kept.files[i];
+            continue;
+        }
+        if (const int status = make_file(e, dir, text_wanted, files[i]); status != 0) {
+            ::unlink(record.c_str());
+            return status;
+        }
+        files[i].seen = as_kept(files[i].seen, started);
+    }
+    fill_index(files);
+
     // Each file's hash, so that the unit's own text changes with any of its
     // files; then each file's unit, one after the other.
+    std::vector<std::pair<std::string, std::string>> triples;  // symbol, inc
+    std::string sums;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string& symbol = list[i].symbol;
+        triples.emplace_back(symbol, text_wanted ? symbol + ".inc" : "");
+        sums.append("/* ").append(symbol).append(": sha256 ").append(files[i].sha256).append(" */\n");
+        std::string length, sum;
+        if (gz_split(files[i].extra, length, sum)) {
+            triples.emplace_back(symbol + "_gz", text_wanted ? symbol + "_gz.inc" : "");
+            sums.append("/* ").append(symbol).append("_gz: sha256 ").append(sum).append(" */\n");
+        }
+    }
     std::string text = "/* Files of a collection embedded by hexarray; generated, do not edit. */\n/* NOLINTBEGIN */\n";
     text += sums;
     if (triples.empty()) {
@@ -708,7 +802,10 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         }
     }
     text += "/* NOLINTEND */\n";
-    return place(unit_path, text, only_changed);
+    if (place(unit_path, text, true) != 0) return 1;
+    if (const int error = write_record(record, {key, std::move(files)}); error != 0)
+        return say("cannot write " + record + ": " + std::strerror(error));
+    return 0;
 }
 
 // --- table -----------------------------------------------------------------
@@ -850,14 +947,20 @@ int all(const planned& p) {
     const std::string& name = o.name;
     if (const int status = header(name, o.exported, o.out, o.out, true); status != 0) return status;
     std::string indexes;
+    // One listing of the folder serves every unit's check of its outputs.
+    const name_set listed = names_in(o.out);
     for (unsigned i = 0; i < p.plan.units; ++i) {
         const std::string source =
             o.out + "/" + name + (p.plan.units == 1 ? "_files.c" : "_files_" + std::to_string(i) + ".c");
         std::vector<unit_entry> list;
-        for (const collection_entry& e : p.plan.entries)
-            if (e.unit == i) list.push_back({e.path, e.symbol, e.compress == "gzip"});
+        for (const collection_entry& e : p.plan.entries) {
+            if (e.unit != i) continue;
+            const auto st = p.stats.find(e.path);
+            list.push_back({e.path, e.symbol, e.compress == "gzip", st == p.stats.end() ? nullptr : &st->second});
+        }
         std::string index;
-        if (const int status = unit(o.use_asm, o.use_embed, !o.tool.empty(), list, source, index, true); status != 0)
+        if (const int status = unit(o.use_asm, o.use_embed, !o.tool.empty(), list, source, index, true, &listed);
+            status != 0)
             return status;
         indexes += index;
     }

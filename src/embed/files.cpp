@@ -212,6 +212,35 @@ folder_lock::~folder_lock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+bool same_bytes(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb{};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
+        sa.st_size != sb.st_size)
+        return false;
+    const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    bool same = fa >= 0 && fb >= 0;
+    std::uint8_t ba[65536], bb[65536];
+    while (same) {
+        const ssize_t na = read_some(fa, ba);
+        if (na <= 0) {
+            same = na == 0 && read_some(fb, bb) == 0;
+            break;
+        }
+        // A regular file gives what it has; read the other to the same length.
+        ssize_t nb = 0;
+        while (nb < na) {
+            const ssize_t n = read_some(fb, std::span(bb + nb, static_cast<std::size_t>(na - nb)));
+            if (n <= 0) break;
+            nb += n;
+        }
+        same = nb == na && std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
+    }
+    if (fa >= 0) ::close(fa);
+    if (fb >= 0) ::close(fb);
+    return same;
+}
+
 bool holds(const std::string& path, std::string_view bytes) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != bytes.size())

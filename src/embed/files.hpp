@@ -86,6 +86,9 @@ private:
 // The whole of a small file, or false where it cannot be read.
 [[nodiscard]] bool read_whole(const std::string& path, std::string& text);
 
+// Whether two files hold the same bytes, read a block at a time.
+[[nodiscard]] bool same_bytes(const std::string& a, const std::string& b);
+
 // Whether a file holds `bytes` already; false where it cannot be read.
 [[nodiscard]] bool holds(const std::string& path, std::string_view bytes);
 
