@@ -274,8 +274,7 @@ std::int64_t now_ns() noexcept {
 }
 
 file_seen as_kept(file_seen seen, std::int64_t started) noexcept {
-    constexpr std::int64_t margin = 1000000000;
-    if (seen.mtime_ns > started - margin || seen.ctime_ns > started - margin) seen.ctime_ns = -1;
+    if (seen.mtime_ns > started - unsure_within_ns || seen.ctime_ns > started - unsure_within_ns) seen.ctime_ns = -1;
     return seen;
 }
 
@@ -361,7 +360,8 @@ int write_record(const std::string& path, const step_record& record) {
         }
         text.append("\t").append(f.sha256).append("\t").append(f.extra).append("\tend\t").append(f.path).append("\n");
     }
-    return write_if_changed(path, text);
+    const int error = write_if_changed(path, text);
+    return error == ENAMETOOLONG ? 0 : error;
 }
 
 }  // namespace hexarray::embed

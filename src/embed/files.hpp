@@ -116,6 +116,9 @@ struct file_seen {
 // of the file system's clock, unseen by a stat; it is kept as unsure, which
 // no later stat equals, so the next run reads it again.
 [[nodiscard]] file_seen as_kept(file_seen seen, std::int64_t started) noexcept;
+// That second, in nanoseconds; tests that change files faster than a
+// person would set it to 0, to see the stat's own comparison at work.
+inline std::int64_t unsure_within_ns = 1000000000;
 
 // One file a step read: its path, what the stat said, and the length and
 // SHA-256 of the bytes read; `extra` is the step's own (a gzip'd copy's).
@@ -138,7 +141,9 @@ struct step_record {
 [[nodiscard]] std::string record_path(std::string_view output);
 // The record at `path`, or false where there is none or it is not one.
 [[nodiscard]] bool read_record(const std::string& path, step_record& record);
-// 0, or the errno; written only when it changes.
+// 0, or the errno; written only when it changes. Where the output's name
+// leaves no room for the record's (ENAMETOOLONG) there is none, and 0: the
+// step then reads the file every time, which is slower but right.
 [[nodiscard]] int write_record(const std::string& path, const step_record& record);
 
 }  // namespace hexarray::embed
