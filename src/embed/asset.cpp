@@ -304,7 +304,9 @@ int embed_asset(const char* input, const char* output, const asset_hooks& hooks)
     // Nothing to do where the file is as the record says and both outputs
     // are there: a stat of each, nothing read.
     const std::string record = record_path(output);
-    const std::string key = std::string("asset\t") + output;
+    // The header's text for a made-up file stands for the way this program writes it.
+    static const std::string format = text_digest(asset_header_text("/x", {}, 0, std::string(64, '0')));
+    const std::string key = std::string("asset\t") + format + "\t" + output;
     step_record kept;
     struct stat st {};
     if (read_record(record, kept) && kept.key == key && kept.files.size() == 1 && kept.files[0].path == input &&

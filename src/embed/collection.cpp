@@ -688,7 +688,12 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
     (void)only_changed;
     const std::int64_t started = now_ns();
     const std::string dir = unit_path.find('/') == std::string::npos ? "." : unit_path.substr(0, unit_path.rfind('/'));
-    std::string key = joined({"unit\t", use_asm, "\t", use_embed, "\t", text_wanted ? "1" : "0"});
+    // The templates and the asset header stand for the way this program
+    // writes a unit; another program's record is no record here.
+    static const std::string format = text_digest(
+        joined({templates::data_header(), templates::data_source(),
+                asset_header_text("/x", {}, 0, std::string(64, '0'))}));
+    std::string key = joined({"unit\t", format, "\t", use_asm, "\t", use_embed, "\t", text_wanted ? "1" : "0"});
     for (const unit_entry& e : list) append(key, {"\t", e.symbol, e.gzip ? ":gzip" : ":-"});
     const std::string record = record_path(unit_path);
     step_record kept;

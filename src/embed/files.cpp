@@ -14,6 +14,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "sha256.hpp"
+
 namespace hexarray::embed {
 
 int fail(std::string_view path, std::string_view reason, int error) noexcept {
@@ -276,6 +278,13 @@ std::int64_t now_ns() noexcept {
 file_seen as_kept(file_seen seen, std::int64_t started) noexcept {
     if (seen.mtime_ns > started - unsure_within_ns || seen.ctime_ns > started - unsure_within_ns) seen.ctime_ns = -1;
     return seen;
+}
+
+std::string text_digest(std::string_view text) {
+    sha256 hash;
+    hash.update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    const sha256_hex hex = hash.finish_hex();
+    return {hex.data(), 16};
 }
 
 std::string record_path(std::string_view output) { return std::string(output) + ".hexarray-record"; }

@@ -137,6 +137,11 @@ struct step_record {
     std::vector<record_file> files;
 };
 
+// The first digits of the SHA-256 of `text`: what a step writes, for a
+// record's key, so that a program that writes other text (a newer version,
+// other templates) finds no record of its own and makes its outputs anew.
+[[nodiscard]] std::string text_digest(std::string_view text);
+
 // The record beside `output`.
 [[nodiscard]] std::string record_path(std::string_view output);
 // The record at `path`, or false where there is none or it is not one.
