@@ -126,10 +126,7 @@ TEST_F(IncStep, AFileChangedWhileReadIsReadAgain) {
         std::string after;
         int changes;
     } rows[] = {
-        {"grows", random_text(70000, 7), 1},
-        {"same_size", "bbbb", 1},
-        {"emptied", "", 1},
-        {"twice", "defgh", 2},
+        {"grows", random_text(70000, 7), 1},   {"same_size", "bbbb", 1}, {"emptied", "", 1}, {"twice", "defgh", 2},
         {"never_still", "defgh", asset_reads},
     };
     for (const auto& row : rows) {

@@ -190,7 +190,6 @@ int write_header(const char* output, const std::string& folder, const std::strin
     return 0;
 }
 
-
 }  // namespace
 
 std::string asset_header_text(std::string_view copy_path, std::span<const std::uint8_t> first_bytes, std::uint64_t size,

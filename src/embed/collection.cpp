@@ -17,9 +17,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <string_view>
 #include <utility>
 
 #include "asset.hpp"
@@ -669,8 +669,8 @@ int make_file(const unit_entry& e, const std::string& dir, bool text_wanted, rec
                 return status;
             f.extra = gz_facts(packed_made);
             if (text_wanted)
-                if (const int status = make_inc((base + "_gz.asset." + packed_made.sha256).c_str(),
-                                                (base + "_gz.inc").c_str(), false);
+                if (const int status =
+                        make_inc((base + "_gz.asset." + packed_made.sha256).c_str(), (base + "_gz.inc").c_str(), false);
                     status != 0)
                     return status;
         }
@@ -690,9 +690,8 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
     const std::string dir = unit_path.find('/') == std::string::npos ? "." : unit_path.substr(0, unit_path.rfind('/'));
     // The templates and the asset header stand for the way this program
     // writes a unit; another program's record is no record here.
-    static const std::string format = text_digest(
-        joined({templates::data_header(), templates::data_source(),
-                asset_header_text("/x", {}, 0, std::string(64, '0'))}));
+    static const std::string format = text_digest(joined(
+        {templates::data_header(), templates::data_source(), asset_header_text("/x", {}, 0, std::string(64, '0'))}));
     std::string key = joined({"unit\t", format, "\t", use_asm, "\t", use_embed, "\t", text_wanted ? "1" : "0"});
     for (const unit_entry& e : list) append(key, {"\t", e.symbol, e.gzip ? ":gzip" : ":-"});
     const std::string record = record_path(unit_path);

@@ -215,7 +215,8 @@ folder_lock::~folder_lock() {
 }
 
 bool same_bytes(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb{};
+    struct stat sa {
+    }, sb{};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
         sa.st_size != sb.st_size)
         return false;
@@ -245,7 +246,8 @@ bool same_bytes(const std::string& a, const std::string& b) {
 
 bool holds(const std::string& path, std::string_view bytes) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != bytes.size())
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != bytes.size())
         return false;
     std::string old;
     return read_whole(path, old) && old == bytes;
@@ -357,15 +359,19 @@ int write_record(const std::string& path, const step_record& record) {
     std::string text(record_start);
     text.append("key\t").append(record.key).append("\n");
     for (const record_file& f : record.files) {
-        const std::int64_t numbers[] = {static_cast<std::int64_t>(f.seen.size), static_cast<std::int64_t>(f.seen.inode),
-                                        static_cast<std::int64_t>(f.seen.device), f.seen.mtime_ns, f.seen.ctime_ns,
+        const std::int64_t numbers[] = {static_cast<std::int64_t>(f.seen.size),
+                                        static_cast<std::int64_t>(f.seen.inode),
+                                        static_cast<std::int64_t>(f.seen.device),
+                                        f.seen.mtime_ns,
+                                        f.seen.ctime_ns,
                                         static_cast<std::int64_t>(f.length)};
         text += "file";
         for (std::size_t i = 0; i < std::size(numbers); ++i) {
             text += '\t';
             // Size, inode, device and length are unsigned; the times may be
             // before 1970 or unsure.
-            text += i < 3 || i == 5 ? std::to_string(static_cast<std::uint64_t>(numbers[i])) : std::to_string(numbers[i]);
+            text +=
+                i < 3 || i == 5 ? std::to_string(static_cast<std::uint64_t>(numbers[i])) : std::to_string(numbers[i]);
         }
         text.append("\t").append(f.sha256).append("\t").append(f.extra).append("\tend\t").append(f.path).append("\n");
     }

@@ -127,8 +127,7 @@ int make_inc(const char* input, const char* output, bool keep_record, const inc_
         if (why == nullptr && keep_record) {
             if (!regular) {
                 ::unlink(record.c_str());
-            } else if (const int e =
-                           write_record(record, {key, {{input, as_kept(seen_of(after), started), 0, "-"}}});
+            } else if (const int e = write_record(record, {key, {{input, as_kept(seen_of(after), started), 0, "-"}}});
                        e != 0) {
                 return fail(output, "its record cannot be written", e);
             }
