@@ -172,6 +172,28 @@ TEST_P(Records, NothingChangedWritesNothing) {
     expect_embedded(which, "new");
 }
 
+// A file of a collection written while it is read is read again: its
+// copy, its header and the table's length and hash all speak of the file as
+// it ended up.
+TEST_F(Records, ACollectionFileChangedWhileReadIsReadAgain) {
+    write_file("data/f", random_text(20000, 10));
+    static const std::string last = random_text(30000, 11);
+    unit_asset_hooks.after_read = [](void*, int attempt) {
+        if (attempt > 0) return;
+        // Past a tick of the file system's clock.
+        usleep(20000);
+        write_file("data/f", last);
+    };
+    const int status = run(step::collection);
+    unit_asset_hooks = {};
+    ASSERT_EQ(status, 0);
+    expect_embedded(step::collection, last);
+    const std::string table = read_file("out/c_table.c");
+    EXPECT_NE(table.find(", " + std::to_string(last.size()) + ", \"" + testing::sha256sum_of("data/f", scratch)),
+              std::string::npos)
+        << table;
+}
+
 // A name as long as a file's name can be.
 TEST_P(Records, TakesAFileNameOf255Bytes) {
     const step which = GetParam().which;

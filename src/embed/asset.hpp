@@ -53,4 +53,7 @@ struct asset_made {
 // other (a folder of thousands of files is not read for each one).
 [[nodiscard]] int make_asset(const char* input, const char* output, asset_made& made, const asset_hooks& hooks = {});
 
+// For tests: the hooks a collection's unit reads its files with.
+inline asset_hooks unit_asset_hooks{};
+
 }  // namespace hexarray::embed
