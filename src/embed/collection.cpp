@@ -951,6 +951,10 @@ std::string depfile_escaped(std::string_view path) {
 int all(const planned& p) {
     const options& o = p.o;
     const std::string& name = o.name;
+    // One run at a time writes the collection, so that the table it writes
+    // last holds the lengths and hashes of the units it left, never those of
+    // a run that read the files before they changed.
+    const folder_lock lock(o.out + "/" + name + ".hexarray-lock", true);
     if (const int status = header(name, o.exported, o.out, o.out, true); status != 0) return status;
     std::string indexes;
     // One listing of the folder serves every unit's check of its outputs.
