@@ -18,12 +18,6 @@
 namespace hexarray::embed {
 namespace {
 
-std::string joined_path(std::string_view stem, std::string_view sum) {
-    std::string path(stem);
-    path.append(".").append(sum);
-    return path;
-}
-
 // First bytes with which clang (19 to 22 at least) takes a file for source
 // text in an encoding it cannot read (byte order marks of UTF-16, UTF-32,
 // UTF-7 and a few more), and refuses to #embed it.
@@ -218,7 +212,9 @@ namespace {
 std::string copy_path_of(std::string_view output, std::string_view sum) {
     std::string_view stem(output);
     if (stem.ends_with(".h")) stem.remove_suffix(2);
-    return joined_path(stem, sum);
+    std::string path(stem);
+    path.append(".").append(sum);
+    return path;
 }
 
 // Whether a regular file of `size` bytes is at `path`.

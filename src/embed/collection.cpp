@@ -654,8 +654,7 @@ bool outputs_there(const name_set& names, const std::string& symbol, const recor
 int make_file(const unit_entry& e, const std::string& dir, bool text_wanted, record_file& f) {
     const std::string base = dir + "/" + e.symbol;
     asset_made made;
-    if (const int status = make_asset(e.path.c_str(), (base + ".asset.h").c_str(), made, unit_asset_hooks);
-        status != 0)
+    if (const int status = make_asset(e.path.c_str(), (base + ".asset.h").c_str(), made, unit_asset_hooks); status != 0)
         return status;
     const std::string copy = base + ".asset." + made.sha256;
     f = {e.path, made.seen, made.length, made.sha256, "-"};
