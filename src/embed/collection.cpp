@@ -377,23 +377,34 @@ int list_directory(const options& o, std::string& directory, std::vector<found>&
 int list_files(const options& o, std::vector<found>& items) {
     const std::string& name = o.name;
     const std::vector<std::string> files = lines_of(o.files);
-    for (const std::string& file : files) {
+    // One stat of each file, kept for its unit, which then needs none.
+    std::vector<struct stat> stats(files.size());
+    std::vector<char> stated(files.size(), 0);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
         if (std::find(o.built.begin(), o.built.end(), file) != o.built.end()) continue;
-        if (is_link(file) && !exists(file))
-            return say(joined({"collection ", name, ": '", file,
-                               "' is a symbolic link to nothing there is, or into a loop of links"}));
-        if (!is_regular(file)) return say(joined({"collection ", name, ": '", file, "' is no file"}));
+        if (::stat(file.c_str(), &stats[i]) != 0) {
+            if (is_link(file))
+                return say(joined({"collection ", name, ": '", file,
+                                   "' is a symbolic link to nothing there is, or into a loop of links"}));
+            return say(joined({"collection ", name, ": '", file, "' is no file"}));
+        }
+        if (!S_ISREG(stats[i].st_mode)) return say(joined({"collection ", name, ": '", file, "' is no file"}));
+        stated[i] = 1;
     }
     std::string base = resolved(o.base);
     if (base != "/") base += "/";
-    for (const std::string& file : files) {
-        const std::string path = resolved(file);
+    // The working directory once, for every relative path.
+    const std::string here = absolute_path("");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        const std::string path = resolved(file.starts_with('/') ? file : here + file);
         if (!path.starts_with(base)) {
             (void)say("'" + path + "' is not under BASE '" + base.substr(0, base.size() - 1) +
                       "', so it has no name there");
             return say("collection " + name + ": a file has no name");
         }
-        items.push_back({'f', path.substr(base.size()), path});
+        items.push_back({'f', path.substr(base.size()), path, stats[i], stated[i] != 0});
     }
     return 0;
 }
