@@ -94,7 +94,11 @@ TEST_P(AssetCompat, WritesTheScriptsHeaderAndCopy) {
 
     ASSERT_EQ(embed_asset(input.c_str(), output.c_str()), 0);
     EXPECT_EQ(read_file(output), script_header);
-    EXPECT_EQ(names_in(folder), script_files);
+    // The script's files, and the step's record of what it read.
+    std::vector<std::string> want = script_files;
+    want.push_back(fs::path(output).filename().string() + ".hexarray-record");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names_in(folder), want);
     expect_copy_of(output, c.bytes);
 }
 
@@ -127,7 +131,7 @@ TEST_F(AssetStep, RemovesOnlyItsOwnEarlierCopies) {
     ASSERT_EQ(embed_asset("one", "out/n.h"), 0);
     expect_copy_of("out/n.h", "new first bytes");
     expect_copy_of("out/n.n.h", "other bytes");
-    EXPECT_EQ(names_in("out").size(), 4U);
+    EXPECT_EQ(names_in("out").size(), 6U) << "two headers, their copies and their records";
 }
 
 // A run on bytes that did not change leaves the header as it was, so that
@@ -233,7 +237,7 @@ TEST_F(AssetStep, TwoRunsAtOnceEachEndWithTheFilesBytes) {
             const std::string& want =
                 defined(header, "HEXARRAY_ASSET_SIZE") == std::to_string(bytes[0].size()) ? bytes[0] : bytes[1];
             expect_copy_of("out/h.h", want);
-            EXPECT_EQ(names_in("out").size(), 2U) << "the header and its one copy";
+            EXPECT_EQ(names_in("out").size(), 3U) << "the header, its one copy and its record";
         }
     }
 }

@@ -132,7 +132,7 @@ compare() {
     done
   fi
   # Less the script's own scratch files, which a failure leaves behind.
-  if ! diff -r -x '*.c.gzipped' -x '*.c.kept' -x '*.c.pairs' -x '*.c.triples' "$a" "$b" > "run/$label.diff" 2>&1; then
+  if ! diff -r -x '*.hexarray-record' -x '*.hexarray-lock' -x '*.c.gzipped' -x '*.c.kept' -x '*.c.pairs' -x '*.c.triples' "$a" "$b" > "run/$label.diff" 2>&1; then
     echo "DIFFERENT: $label" >&2
     head -n 40 "run/$label.diff" >&2
     failures=$((failures + 1))

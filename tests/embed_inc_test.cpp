@@ -2,6 +2,10 @@
 // replaces, and the program's command line.
 #include "embed/inc.hpp"
 
+#include "embed/asset.hpp"
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,7 +63,7 @@ TEST_P(IncText, IsTheToolsTextAndTheScriptsNewline) {
     }
     // And the rule written out, so that the tool and the step cannot agree on a wrong answer.
     EXPECT_EQ(text, testing::reference_text(c.bytes) + "\n");
-    EXPECT_EQ(names_in("by step"), std::vector<std::string>{"x.inc"});
+    EXPECT_EQ(names_in("by step"), (std::vector<std::string>{"x.inc", "x.inc.hexarray-record"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IncText,
@@ -111,6 +115,51 @@ TEST_F(IncStep, AFailedCallLeavesNothing) {
         EXPECT_EQ(embed_inc("in", "out.inc", row.io), 1);
         EXPECT_EQ(err.text(), row.message);
         EXPECT_EQ(names_in("."), std::vector<std::string>{"in"});
+    }
+}
+
+// A file written while its text is made is read again: the text is of the
+// file as it ended up, or, where it never held still, there is none.
+TEST_F(IncStep, AFileChangedWhileReadIsReadAgain) {
+    const struct {
+        const char* name;
+        std::string after;
+        int changes;
+    } rows[] = {
+        {"grows", random_text(70000, 7), 1},   {"same_size", "bbbb", 1}, {"emptied", "", 1}, {"twice", "defgh", 2},
+        {"never_still", "defgh", asset_reads},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        write_file("in", "aaaa");
+        fs::remove_all("out");
+        struct changer {
+            const std::string* after;
+            int changes;
+        } state{&row.after, row.changes};
+        const inc_hooks hooks{.after_read =
+                                  [](void* context, int attempt) {
+                                      auto& s = *static_cast<changer*>(context);
+                                      if (attempt >= s.changes) return;
+                                      // Past a tick of the file system's clock, which a write
+                                      // of the same size within one tick would not move.
+                                      usleep(20000);
+                                      write_file("in", attempt % 2 == 0 ? *s.after : "aaaa");
+                                  },
+                              .context = &state};
+        testing::caught_stderr err(scratch / "err");
+        const int status = embed_inc("in", "out/x.inc", hooks);
+        const std::string message = err.text();
+        if (row.changes < asset_reads) {
+            ASSERT_EQ(status, 0) << message;
+            EXPECT_EQ(read_file("out/x.inc"), testing::reference_text(read_file("in")) + "\n");
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(message,
+                      "hexarray: cannot embed 'in': it changed while it was read, 3 times over; let what writes it "
+                      "finish, then build again\n");
+            EXPECT_EQ(names_in("out"), std::vector<std::string>{}) << "a failed run leaves nothing";
+        }
     }
 }
 

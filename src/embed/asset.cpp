@@ -65,6 +65,7 @@ struct copy_made {
     std::uint8_t first[4] = {};
     std::size_t first_size = 0;
     sha256_hex sum{};
+    struct stat seen {};
 };
 
 bool same_moment(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -110,6 +111,7 @@ copy_status copy_once(int in, const char* input, const std::string& folder, std:
     if (hooks.after_read != nullptr) hooks.after_read(hooks.context, attempt);
     if (::fstat(in, &after) != 0) return status = fail(input, "reading it failed", errno), copy_status::failed;
     copy.sum = hash.finish_hex();
+    copy.seen = after;
     return unchanged(before, after, copy.size) ? copy_status::done : copy_status::changed;
 }
 
@@ -155,11 +157,20 @@ void remove_stale_copies(const std::string& folder, std::string_view base, std::
     ::closedir(dir);
 }
 
+// The value of `#define HEXARRAY_ASSET_SHA256 "..."` in a header's text.
+std::string_view sum_in(std::string_view header) {
+    constexpr std::string_view key = "#define HEXARRAY_ASSET_SHA256 \"";
+    const std::size_t at = header.find(key);
+    if (at == std::string_view::npos || header.size() < at + key.size() + 64) return {};
+    return header.substr(at + key.size(), 64);
+}
+
 // The header written next to itself and renamed over OUTPUT, unless OUTPUT
 // holds the text already, so that nothing that includes it compiles again.
-int write_header(const char* output, const std::string& folder, const std::string& text) {
-    std::string old;
-    if (read_whole(output, old) && old == text) return 0;
+// `old` is what OUTPUT held before.
+int write_header(const char* output, const std::string& folder, const std::string& text, std::string& old) {
+    if (!read_whole(output, old)) old.clear();
+    if (old == text) return 0;
     staged_file staged;
     if (const int error = stage_in(folder, staged); error != 0)
         return fail(output, "its asset header cannot be written", error);
@@ -172,27 +183,6 @@ int write_header(const char* output, const std::string& folder, const std::strin
     }
     return 0;
 }
-
-// Holds an exclusive lock on a folder while it lives: two runs on one
-// header then never remove the copy that the other's header names. Where
-// the file system has no locks the runs go on without one.
-class folder_lock {
-public:
-    explicit folder_lock(const std::string& folder) {
-        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~folder_lock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    folder_lock(const folder_lock&) = delete;
-    folder_lock& operator=(const folder_lock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 }  // namespace
 
@@ -216,10 +206,27 @@ std::string asset_header_text(std::string_view copy_path, std::span<const std::u
     return text;
 }
 
-int embed_asset(const char* input, const char* output, const asset_hooks& hooks) {
-    if (const int status = refuse_odd_path(input); status != 0) return status;
-    if (const int status = refuse_odd_path(output); status != 0) return status;
+namespace {
 
+// The copy beside OUTPUT for bytes that hash to `sum`.
+std::string copy_path_of(std::string_view output, std::string_view sum) {
+    std::string_view stem(output);
+    if (stem.ends_with(".h")) stem.remove_suffix(2);
+    std::string path(stem);
+    path.append(".").append(sum);
+    return path;
+}
+
+// Whether a regular file of `size` bytes is at `path`.
+bool present(const std::string& path, std::uint64_t size) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == size;
+}
+
+// `record`, where given, is written under the folder's lock with the header,
+// so that of two runs at once the last to publish is the last to record.
+int copy_and_publish(const char* input, const char* output, asset_made& made, const asset_hooks& hooks,
+                     bool clear_folder, const step_record* record = nullptr) {
     int in = -1;
     struct stat st {};
     if (const int status = open_input(input, output, false, in, st); status != 0) return status;
@@ -236,24 +243,80 @@ int embed_asset(const char* input, const char* output, const asset_hooks& hooks)
     if (copied != 0) return copied;
 
     // Name: the header's name without .h, then the SHA-256 of the bytes copied.
-    std::string_view stem(output);
-    if (stem.ends_with(".h")) stem.remove_suffix(2);
     const std::string sum(copy.sum.data(), copy.sum.size());
-    const std::string copy_path = std::string(stem) + "." + sum;
+    const std::string copy_path = copy_path_of(output, sum);
     const std::string text = asset_header_text(absolute_path(copy_path), {copy.first, copy.first_size}, copy.size, sum);
+    made.length = copy.size;
+    made.sha256 = sum;
+    made.seen = seen_of(copy.seen);
 
     // Publish: the copy, then the header that names it, then no copy of
-    // earlier bytes, all under the folder's lock.
+    // earlier bytes, all under the folder's lock. A copy of these bytes in
+    // place already stays as it is (it was only ever renamed there whole),
+    // so that nothing that reads it compiles again.
     const folder_lock lock(folder);
-    if (::rename(copy.staged.path.c_str(), copy_path.c_str()) != 0) {
+    if (present(copy_path, copy.size)) {
+        discard(copy.staged);
+    } else if (::rename(copy.staged.path.c_str(), copy_path.c_str()) != 0) {
         const int error = errno;
         discard(copy.staged);
         return fail(output, "its copy cannot be moved into place", error);
     }
-    if (const int status = write_header(output, folder, text); status != 0) return status;
+    std::string old;
+    if (const int status = write_header(output, folder, text, old); status != 0) return status;
     const std::string_view copy_name = name_of(copy_path);
-    remove_stale_copies(folder, copy_name.substr(0, copy_name.size() - 65), copy_name);
+    if (clear_folder) {
+        remove_stale_copies(folder, copy_name.substr(0, copy_name.size() - 65), copy_name);
+    } else if (const std::string_view old_sum = sum_in(old); !old_sum.empty() && old_sum != sum) {
+        // Under the lock, the header named that copy until now: no run's
+        // header names it any more.
+        ::unlink(copy_path_of(output, old_sum).c_str());
+    }
+    if (record != nullptr) {
+        step_record now = *record;
+        now.files[0].seen = as_kept(made.seen, now.files[0].seen.mtime_ns);
+        now.files[0].length = made.length;
+        now.files[0].sha256 = made.sha256;
+        if (const int error = write_record(record_path(output), now); error != 0)
+            return fail(output, "its record cannot be written", error);
+    }
     return 0;
+}
+
+}  // namespace
+
+int make_asset(const char* input, const char* output, asset_made& made, const asset_hooks& hooks) {
+    if (const int status = refuse_odd_path(input); status != 0) return status;
+    if (const int status = refuse_odd_path(output); status != 0) return status;
+    return copy_and_publish(input, output, made, hooks, false);
+}
+
+int embed_asset(const char* input, const char* output, const asset_hooks& hooks) {
+    if (const int status = refuse_odd_path(input); status != 0) return status;
+    if (const int status = refuse_odd_path(output); status != 0) return status;
+    const std::int64_t started = now_ns();
+
+    // Nothing to do where the file is as the record says and both outputs
+    // are there: a stat of each, nothing read.
+    const std::string record = record_path(output);
+    // The header's text for a made-up file stands for the way this program writes it.
+    static const std::string format = text_digest(asset_header_text("/x", {}, 0, std::string(64, '0')));
+    const std::string key = std::string("asset\t") + format + "\t" + output;
+    step_record kept;
+    struct stat st {};
+    if (read_record(record, kept) && kept.key == key && kept.files.size() == 1 && kept.files[0].path == input &&
+        ::stat(input, &st) == 0 && S_ISREG(st.st_mode) && seen_of(st) == kept.files[0].seen &&
+        ::stat(output, &st) == 0 && S_ISREG(st.st_mode) &&
+        present(copy_path_of(output, kept.files[0].sha256), kept.files[0].length))
+        return 0;
+
+    // The start goes in the seen's place until the file is read.
+    asset_made made;
+    const step_record now{key, {{input, {.mtime_ns = started}, 0, ""}}};
+    const int status = copy_and_publish(input, output, made, hooks, true, &now);
+    // A record of a file that is not embedded would stand for bytes that no header names.
+    if (status != 0) ::unlink(record.c_str());
+    return status;
 }
 
 }  // namespace hexarray::embed

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "files.hpp"
 #include "stream.hpp"
 
 namespace hexarray::embed {
@@ -33,7 +34,26 @@ struct asset_hooks {
 };
 
 // hexarray-embed asset --input INPUT --output OUTPUT: the exit status, with
-// the reason on standard error.
+// the reason on standard error. A record beside OUTPUT keeps what the file
+// was; a run that finds the file's stat equal to it, the header and copy
+// there, ends at once and writes nothing.
 [[nodiscard]] int embed_asset(const char* input, const char* output, const asset_hooks& hooks = {});
+
+// What the asset step made of a file: the length and SHA-256 of the bytes
+// read, and the file's stat as it was read.
+struct asset_made {
+    std::uint64_t length = 0;
+    std::string sha256;
+    file_seen seen;
+};
+
+// The asset step with no record of its own, for a collection's unit, which
+// keeps one record of all its files: reads INPUT once into its copy beside
+// OUTPUT and publishes both. The copy that the header named before goes; no
+// other (a folder of thousands of files is not read for each one).
+[[nodiscard]] int make_asset(const char* input, const char* output, asset_made& made, const asset_hooks& hooks = {});
+
+// For tests: the hooks a collection's unit reads its files with.
+inline asset_hooks unit_asset_hooks{};
 
 }  // namespace hexarray::embed

@@ -15,6 +15,8 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "asset.hpp"
@@ -72,14 +74,6 @@ bool is_directory(const std::string& path) {
 bool is_link(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-bool is_regular(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // --- plan ------------------------------------------------------------------
@@ -197,6 +191,8 @@ int read_options(const std::vector<std::string>& args, options& o) {
 struct found {
     char kind;
     std::string relative, path;
+    struct stat st {};  // a file's, as the listing saw it
+    bool stated = false;
 };
 
 struct listing {
@@ -246,7 +242,7 @@ void walk(const std::string& path, const std::string& relative, std::vector<std:
             walk(full, below, ancestors, l);
             ancestors.pop_back();
         } else if (S_ISREG(st.st_mode)) {
-            l.items.push_back({'f', below, full});
+            l.items.push_back({'f', below, full, st, true});
         }
     }
 }
@@ -347,23 +343,34 @@ int list_directory(const options& o, std::string& directory, std::vector<found>&
 int list_files(const options& o, std::vector<found>& items) {
     const std::string& name = o.name;
     const std::vector<std::string> files = lines_of(o.files);
-    for (const std::string& file : files) {
+    // One stat of each file, kept for its unit, which then needs none.
+    std::vector<struct stat> stats(files.size());
+    std::vector<char> stated(files.size(), 0);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
         if (std::find(o.built.begin(), o.built.end(), file) != o.built.end()) continue;
-        if (is_link(file) && !exists(file))
-            return say(joined({"collection ", name, ": '", file,
-                               "' is a symbolic link to nothing there is, or into a loop of links"}));
-        if (!is_regular(file)) return say(joined({"collection ", name, ": '", file, "' is no file"}));
+        if (::stat(file.c_str(), &stats[i]) != 0) {
+            if (is_link(file))
+                return say(joined({"collection ", name, ": '", file,
+                                   "' is a symbolic link to nothing there is, or into a loop of links"}));
+            return say(joined({"collection ", name, ": '", file, "' is no file"}));
+        }
+        if (!S_ISREG(stats[i].st_mode)) return say(joined({"collection ", name, ": '", file, "' is no file"}));
+        stated[i] = 1;
     }
     std::string base = resolved(o.base);
     if (base != "/") base += "/";
-    for (const std::string& file : files) {
-        const std::string path = resolved(file);
+    // The working directory once, for every relative path.
+    const std::string here = absolute_path("");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        const std::string path = resolved(file.starts_with('/') ? file : here + file);
         if (!path.starts_with(base)) {
             (void)say("'" + path + "' is not under BASE '" + base.substr(0, base.size() - 1) +
                       "', so it has no name there");
             return say("collection " + name + ": a file has no name");
         }
-        items.push_back({'f', path.substr(base.size()), path});
+        items.push_back({'f', path.substr(base.size()), path, stats[i], stated[i] != 0});
     }
     return 0;
 }
@@ -375,6 +382,9 @@ namespace {
 struct planned {
     options o;
     collection_plan plan;
+    // The listing's stat of each file it found, by path, so that a unit
+    // whose record says the same stats again reads nothing more.
+    std::unordered_map<std::string, struct stat> stats;
 };
 
 int make_plan(const std::vector<std::string>& args, planned& p) {
@@ -423,6 +433,7 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
         if (!entry_name(o.prefix, f.relative, entry))
             return refuse("'" + f.path + "' would be named '" + entry + "', which is no relative path to a file");
         named.emplace_back(std::move(entry), f.path);
+        if (f.stated) p.stats.emplace(f.path, f.st);
     }
     // Bytes compared as memcmp does, the shorter first: std::string's own
     // order, which no locale changes.
@@ -541,99 +552,193 @@ bool gzipped(const std::string& bytes, int mem_level, std::string& packed) {
     return result == Z_STREAM_END;
 }
 
-// Gzips a file in process with zlib, which is built into the program, so
+// Gzips bytes in process with zlib, which is built into the program, so
 // the bytes are the same on every machine a build of it runs on. Of two
 // sizes of zlib's buffers, the smaller result: zlib's blocks at one size
 // alone come out a little larger than gzip -9n's over a tree of text
 // (/usr/share/doc), where its smaller blocks win on some files.
-int gzip_file(const std::string& input, const std::string& output, std::uint64_t& in_size, std::uint64_t& out_size) {
-    std::string bytes, packed, other;
-    const auto failed = [&] { return say("cannot gzip " + input + " into " + output); };
-    if (!read_whole(input, bytes)) return failed();
-    if (!gzipped(bytes, 9, packed) || !gzipped(bytes, 5, other)) return failed();
+bool gzipped_smallest(const std::string& bytes, std::string& packed) {
+    std::string other;
+    if (!gzipped(bytes, 9, packed) || !gzipped(bytes, 5, other)) return false;
     if (other.size() < packed.size()) packed.swap(other);
-    in_size = bytes.size();
-    out_size = packed.size();
-    return place(output, packed, false) != 0 ? failed() : 0;
+    return true;
 }
 
 struct unit_entry {
     std::string path, symbol;
     bool gzip;
+    const struct stat* st = nullptr;  // the listing's stat of the file, where it made one
 };
 
-// The asset header's size and hash, as the asset step wrote them.
-bool asset_facts(const std::string& header, std::string& size, std::string& sum) {
-    std::string text;
-    if (!read_whole(header, text)) return false;
-    const auto value = [&](std::string_view key, std::string& into) {
-        const std::size_t at = text.find(key);
-        if (at == std::string::npos) return false;
-        const std::size_t end = text.find('\n', at);
-        into = text.substr(at + key.size(), end - at - key.size());
-        return true;
-    };
-    if (!value("#define HEXARRAY_ASSET_SIZE ", size) || !value("#define HEXARRAY_ASSET_SHA256 \"", sum)) return false;
-    if (!sum.empty() && sum.back() == '"') sum.pop_back();
+using name_set = std::unordered_set<std::string>;
+
+// The names in a folder, from one listing of it.
+name_set names_in(const std::string& dir) {
+    name_set names;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return names;
+    while (const dirent* e = ::readdir(d)) names.emplace(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
+// A gzip'd copy's length and hash as a record keeps them: "-" where the
+// file is not gzip'd or its gzip is no smaller.
+std::string gz_facts(const asset_made& made) { return std::to_string(made.length) + ":" + made.sha256; }
+bool gz_split(const std::string& extra, std::string& length, std::string& sum) {
+    const std::size_t colon = extra.find(':');
+    if (colon == std::string::npos) return false;
+    length = extra.substr(0, colon);
+    sum = extra.substr(colon + 1);
     return true;
 }
 
-int unit(const std::string& use_asm, const std::string& use_embed, bool text_wanted,
-         const std::vector<unit_entry>& list, const std::string& unit_path, std::string& index, bool only_changed) {
-    const std::string dir = unit_path.find('/') == std::string::npos ? "." : unit_path.substr(0, unit_path.rfind('/'));
-    // Every file is checked before any is read, so that a missing one
-    // leaves the unit's outputs as they were.
-    for (const unit_entry& e : list)
-        if (!is_regular(e.path) || ::access(e.path.c_str(), R_OK) != 0)
-            return embed_asset(e.path.c_str(), (dir + "/" + e.symbol + ".asset.h").c_str());
-    // Each file gzip'd beside the unit as SYMBOL.gz, and embedded as
-    // SYMBOL_gz where that is smaller than the file.
-    std::set<std::string> kept;
-    for (const unit_entry& e : list) {
-        if (!e.gzip) continue;
-        const std::string gz = dir + "/" + e.symbol + ".gz";
-        std::uint64_t in_size = 0, out_size = 0;
-        if (const int status = gzip_file(e.path, gz, in_size, out_size); status != 0) return status;
-        if (out_size < in_size)
-            kept.insert(e.symbol);
-        else
-            ::unlink(gz.c_str());
-    }
-    // The asset header of each file, and its length and hash for the index.
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::vector<std::pair<std::string, std::string>> triples;  // symbol, inc
-    for (const unit_entry& e : list) {
-        pairs.emplace_back(e.path, dir + "/" + e.symbol + ".asset.h");
-        triples.emplace_back(e.symbol, text_wanted ? e.symbol + ".inc" : "");
-        if (kept.contains(e.symbol)) {
-            pairs.emplace_back(dir + "/" + e.symbol + ".gz", dir + "/" + e.symbol + "_gz.asset.h");
-            triples.emplace_back(e.symbol + "_gz", text_wanted ? e.symbol + "_gz.inc" : "");
-        }
-    }
-    index.clear();
-    std::string sums;
-    for (const auto& [input, output] : pairs) {
-        if (const int status = embed_asset(input.c_str(), output.c_str()); status != 0) return status;
-        std::string size, sum;
-        if (!asset_facts(output, size, sum)) return say("cannot write " + unit_path);
-        append(index, {output, "\t", size, "\t", sum, "\n"});
-        const std::string_view symbol = std::string_view(output).substr(dir.size() + 1, output.size() - dir.size() - 9);
-        sums.append("/* ").append(symbol).append(": sha256 ").append(sum).append(" */\n");
-    }
-    // The text, where a unit may read it.
-    if (text_wanted) {
-        for (const unit_entry& e : list)
-            if (const int status = embed_inc(e.path.c_str(), (dir + "/" + e.symbol + ".inc").c_str()); status != 0)
+// Whether everything a file of the unit made is in the folder, by name.
+bool outputs_there(const name_set& names, const std::string& symbol, const record_file& f, bool text_wanted) {
+    const auto made = [&](const std::string& s, const std::string& sum) {
+        return names.contains(s + ".asset.h") && names.contains(s + ".asset." + sum) && names.contains(s + ".h") &&
+               (!text_wanted || names.contains(s + ".inc"));
+    };
+    if (!made(symbol, f.sha256)) return false;
+    std::string length, sum;
+    return !gz_split(f.extra, length, sum) || (names.contains(symbol + ".gz") && made(symbol + "_gz", sum));
+}
+
+// Reads a file of the unit once, into its content-named copy, and makes the
+// rest from that copy: its gzip'd copy and the text.
+int make_file(const unit_entry& e, const std::string& dir, bool text_wanted, record_file& f) {
+    const std::string base = dir + "/" + e.symbol;
+    asset_made made;
+    if (const int status = make_asset(e.path.c_str(), (base + ".asset.h").c_str(), made, unit_asset_hooks); status != 0)
+        return status;
+    const std::string copy = base + ".asset." + made.sha256;
+    f = {e.path, made.seen, made.length, made.sha256, "-"};
+    if (e.gzip) {
+        std::string bytes, packed;
+        if (!read_whole(copy, bytes) || !gzipped_smallest(bytes, packed)) return say("cannot gzip " + e.path);
+        // Embedded gzip'd only where that is smaller than the file.
+        if (packed.size() < bytes.size()) {
+            const std::string gz = base + ".gz";
+            if (write_if_changed(gz, packed) != 0) return say("cannot gzip " + e.path + " into " + gz);
+            asset_made packed_made;
+            if (const int status = make_asset(gz.c_str(), (base + "_gz.asset.h").c_str(), packed_made); status != 0)
                 return status;
-        for (const unit_entry& e : list)
-            if (kept.contains(e.symbol))
+            f.extra = gz_facts(packed_made);
+            if (text_wanted)
                 if (const int status =
-                        embed_inc((dir + "/" + e.symbol + ".gz").c_str(), (dir + "/" + e.symbol + "_gz.inc").c_str());
+                        make_inc((base + "_gz.asset." + packed_made.sha256).c_str(), (base + "_gz.inc").c_str(), false);
                     status != 0)
                     return status;
+        }
     }
+    if (text_wanted)
+        if (const int status = make_inc(copy.c_str(), (base + ".inc").c_str(), false); status != 0) return status;
+    return 0;
+}
+
+int unit(const std::string& use_asm, const std::string& use_embed, bool text_wanted,
+         const std::vector<unit_entry>& list, const std::string& unit_path, std::string& index, bool only_changed,
+         const name_set* listed = nullptr) {
+    // The unit's text is written only where it changes either way: what
+    // compiles it then compiles only what changed.
+    (void)only_changed;
+    const std::int64_t started = now_ns();
+    const std::string dir = unit_path.find('/') == std::string::npos ? "." : unit_path.substr(0, unit_path.rfind('/'));
+    // The templates and the asset header stand for the way this program
+    // writes a unit; another program's record is no record here.
+    static const std::string format = text_digest(joined(
+        {templates::data_header(), templates::data_source(), asset_header_text("/x", {}, 0, std::string(64, '0'))}));
+    std::string key = joined({"unit\t", format, "\t", use_asm, "\t", use_embed, "\t", text_wanted ? "1" : "0"});
+    for (const unit_entry& e : list) append(key, {"\t", e.symbol, e.gzip ? ":gzip" : ":-"});
+    const std::string record = record_path(unit_path);
+    step_record kept;
+    const bool have = read_record(record, kept) && kept.key == key && kept.files.size() == list.size();
+
+    // What each file is now: the listing's stat, else one of its own. A
+    // file that is not there, or is no file, fails as the asset step says.
+    std::vector<file_seen> now(list.size());
+    std::vector<char> same(list.size(), 0);
+    bool all_same = have;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const unit_entry& e = list[i];
+        struct stat st {};
+        if (e.st != nullptr)
+            st = *e.st;
+        else if (::stat(e.path.c_str(), &st) != 0)
+            st.st_mode = 0;
+        if (!S_ISREG(st.st_mode)) {
+            asset_made ignored;
+            return make_asset(e.path.c_str(), (dir + "/" + e.symbol + ".asset.h").c_str(), ignored);
+        }
+        now[i] = seen_of(st);
+        same[i] = have && kept.files[i].path == e.path && kept.files[i].seen == now[i];
+        all_same = all_same && same[i];
+    }
+    name_set own;
+    const auto names = [&]() -> const name_set& {
+        if (listed != nullptr) return *listed;
+        if (own.empty()) own = names_in(dir);
+        return own;
+    };
+    const auto fill_index = [&](const std::vector<record_file>& files) {
+        index.clear();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            append(index, {dir, "/", list[i].symbol, ".asset.h\t", std::to_string(files[i].length), "\t",
+                           files[i].sha256, "\n"});
+            std::string length, sum;
+            if (gz_split(files[i].extra, length, sum))
+                append(index, {dir, "/", list[i].symbol, "_gz.asset.h\t", length, "\t", sum, "\n"});
+        }
+    };
+    if (all_same && names().contains(std::string(name_of(unit_path)))) {
+        bool there = true;
+        for (std::size_t i = 0; i < list.size() && there; ++i)
+            there = outputs_there(names(), list[i].symbol, kept.files[i], text_wanted);
+        if (there) {
+            fill_index(kept.files);
+            return 0;
+        }
+    }
+
+    // One run at a time makes the unit, so that its record speaks of the
+    // outputs as the last run left them.
+    const folder_lock lock(unit_path + ".hexarray-lock", true);
+    // Every file to read is checked before any is read, so that a missing
+    // one leaves the unit's outputs as they were.
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!same[i] && ::access(list[i].path.c_str(), R_OK) != 0) {
+            asset_made ignored;
+            return make_asset(list[i].path.c_str(), (dir + "/" + list[i].symbol + ".asset.h").c_str(), ignored);
+        }
+    std::vector<record_file> files(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const unit_entry& e = list[i];
+        if (same[i] && outputs_there(names(), e.symbol, kept.files[i], text_wanted)) {
+            files[i] = kept.files[i];
+            continue;
+        }
+        if (const int status = make_file(e, dir, text_wanted, files[i]); status != 0) {
+            ::unlink(record.c_str());
+            return status;
+        }
+        files[i].seen = as_kept(files[i].seen, started);
+    }
+    fill_index(files);
+
     // Each file's hash, so that the unit's own text changes with any of its
     // files; then each file's unit, one after the other.
+    std::vector<std::pair<std::string, std::string>> triples;  // symbol, inc
+    std::string sums;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string& symbol = list[i].symbol;
+        triples.emplace_back(symbol, text_wanted ? symbol + ".inc" : "");
+        sums.append("/* ").append(symbol).append(": sha256 ").append(files[i].sha256).append(" */\n");
+        std::string length, sum;
+        if (gz_split(files[i].extra, length, sum)) {
+            triples.emplace_back(symbol + "_gz", text_wanted ? symbol + "_gz.inc" : "");
+            sums.append("/* ").append(symbol).append("_gz: sha256 ").append(sum).append(" */\n");
+        }
+    }
     std::string text = "/* Files of a collection embedded by hexarray; generated, do not edit. */\n/* NOLINTBEGIN */\n";
     text += sums;
     if (triples.empty()) {
@@ -653,7 +758,10 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         }
     }
     text += "/* NOLINTEND */\n";
-    return place(unit_path, text, only_changed);
+    if (place(unit_path, text, true) != 0) return 1;
+    if (const int error = write_record(record, {key, std::move(files)}); error != 0)
+        return say("cannot write " + record + ": " + std::strerror(error));
+    return 0;
 }
 
 // --- table -----------------------------------------------------------------
@@ -793,16 +901,26 @@ std::string depfile_escaped(std::string_view path) {
 int all(const planned& p) {
     const options& o = p.o;
     const std::string& name = o.name;
+    // One run at a time writes the collection, so that the table it writes
+    // last holds the lengths and hashes of the units it left, never those of
+    // a run that read the files before they changed.
+    const folder_lock lock(o.out + "/" + name + ".hexarray-lock", true);
     if (const int status = header(name, o.exported, o.out, o.out, true); status != 0) return status;
     std::string indexes;
+    // One listing of the folder serves every unit's check of its outputs.
+    const name_set listed = names_in(o.out);
     for (unsigned i = 0; i < p.plan.units; ++i) {
         const std::string source =
             o.out + "/" + name + (p.plan.units == 1 ? "_files.c" : "_files_" + std::to_string(i) + ".c");
         std::vector<unit_entry> list;
-        for (const collection_entry& e : p.plan.entries)
-            if (e.unit == i) list.push_back({e.path, e.symbol, e.compress == "gzip"});
+        for (const collection_entry& e : p.plan.entries) {
+            if (e.unit != i) continue;
+            const auto st = p.stats.find(e.path);
+            list.push_back({e.path, e.symbol, e.compress == "gzip", st == p.stats.end() ? nullptr : &st->second});
+        }
         std::string index;
-        if (const int status = unit(o.use_asm, o.use_embed, o.text == "1", list, source, index, true); status != 0)
+        if (const int status = unit(o.use_asm, o.use_embed, o.text == "1", list, source, index, true, &listed);
+            status != 0)
             return status;
         indexes += index;
     }
@@ -929,7 +1047,7 @@ int embed_collection(const std::vector<std::string>& args) {
         if (const int status = unit(use_asm, use_embed, text_wanted, list, value("--output"), index, false);
             status != 0)
             return status;
-        return place(value("--index"), index, false);
+        return place(value("--index"), index, true);
     }
     if (command == "table") {
         constexpr std::string_view table_usage =
