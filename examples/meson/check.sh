@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds this example the way a Meson user would, checks that it embeds the
 # file's bytes and size and each file of the web collection (and no text of
-# them, which no unit reads), that a second build does nothing, that touching
-# main.c compiles no asset, that a changed file makes its text and compiles
-# its unit alone, and that a failing run stops the build with a message
+# them, which no unit reads), that a second build compiles and links nothing,
+# that touching main.c compiles no asset, that a changed file compiles its
+# unit alone, that a file replaced by an older one with other bytes (touch -d,
+# cp -p) is embedded, and that a failing run stops the build with a message
 # naming the file and leaves no .inc behind.
 #   examples/meson/check.sh --subproject          hexarray's source copied to subprojects/hexarray
 #   examples/meson/check.sh --wrap                subprojects/hexarray.wrap cloning a git repository of it
-#   examples/meson/check.sh --installed PREFIX    the tool in PREFIX/bin, hexarray.pc in PREFIX/share/pkgconfig
+#   examples/meson/check.sh --installed PREFIX    hexarray.pc in PREFIX/share/pkgconfig, naming PREFIX/bin/hexarray-embed
 # With --no-pkg-config, Meson has no pkg-config and finds an installed
 # hexarray's CMake package instead.
 # With --cross FILE --run "EMULATOR ...", the example is cross built with the
@@ -22,7 +23,7 @@ while (($#)); do
     --wrap) from=wrap option=auto; shift ;;
     --installed)
       from=installed option=installed prefix=$(realpath "$2")
-      PATH="$prefix/bin:$PATH" PKG_CONFIG_PATH="$prefix/share/pkgconfig" PKG_CONFIG_PATH_FOR_BUILD="$prefix/share/pkgconfig"
+      PKG_CONFIG_PATH="$prefix/share/pkgconfig" PKG_CONFIG_PATH_FOR_BUILD="$prefix/share/pkgconfig"
       export PKG_CONFIG_PATH PKG_CONFIG_PATH_FOR_BUILD; shift 2 ;;
     --no-pkg-config) export PKG_CONFIG=false CMAKE_PREFIX_PATH="$prefix"; shift ;;
     --cross) cross=(--cross-file "$(realpath "$2")"); shift 2 ;;
@@ -59,7 +60,7 @@ depth = 1
 
 [provide]
 dependency_names = hexarray
-program_names = hexarray
+program_names = hexarray, hexarray-embed
 WRAP
     ;;
 esac
@@ -70,7 +71,7 @@ native_cc=()
 ((${#cross[@]})) || native_cc=(env CC="${CC:-clang}")
 "${native_cc[@]}" meson setup "$work/build" "$work/src" "${cross[@]}" -Dhexarray="$option" \
   -Dc_std=c11 -Dwarning_level=3 -Dwerror=true > "$work/setup.log" || { cat "$work/setup.log"; exit 1; }
-grep -iE "Program hexarray|Executing subproject|dependency hexarray|include for hexarray" "$work/setup.log"
+grep -iE "Program .*hexarray-embed|Executing subproject|dependency hexarray|include for hexarray" "$work/setup.log"
 [ "$from" != wrap ] || [ -d "$work/src/subprojects/hexarray/.git" ] || { echo "the wrap was not cloned" >&2; exit 1; }
 
 check() {
@@ -80,8 +81,9 @@ check() {
   [ "$got" = "$want" ] || { echo "$1: embedded '$got', file holds '$want'" >&2; exit 1; }
   echo "$1: ${got%% *} bytes embedded"
 }
-# What the next build would do: the outputs of the commands it would run.
-planned() { ninja -C "$work/build" -n | sed -n 's/^\[[0-9]*\/[0-9]*\] //p'; }
+# What a build compiled and linked: the steps that read a file run in every
+# build and write only what changed, so Ninja's restat leaves out the rest.
+built() { ninja -C "$work/build" | sed -n 's/^\[[0-9]*\/[0-9]*\] \(Compiling\|Linking\)/\1/p'; }
 
 check "first build"
 # The web collection: each file by its path below web/, and no other name.
@@ -102,26 +104,36 @@ echo "first build: the web collection holds its three files"
 texts=$(find "$work/build" -name 'hexarray_web_*.inc' | wc -l)
 if grep -q "assembler's include for hexarray\" compiles: YES" "$work/setup.log"; then want_texts=0; else want_texts=3; fi
 [ "$texts" -eq "$want_texts" ] || { echo "the collection wrote $texts texts, not $want_texts" >&2; exit 1; }
-plan=$(planned)
-[ -z "$plan" ] || { echo "a second build would still do: $plan" >&2; exit 1; }
+plan=$(built)
+[ -z "$plan" ] || { echo "a second build still did: $plan" >&2; exit 1; }
+echo "second build: nothing compiled or linked"
 
 touch "$work/src/main.c"
-plan=$(planned)
-grep -q 'main\.c\.o' <<< "$plan" || { echo "touching main.c would not compile it: $plan" >&2; exit 1; }
+plan=$(built)
+grep -q 'main\.c\.o' <<< "$plan" || { echo "touching main.c did not compile it: $plan" >&2; exit 1; }
 if grep -q 'greeting_txt' <<< "$plan"; then
-  echo "touching main.c would make the asset again: $plan" >&2; exit 1
+  echo "touching main.c compiled the asset again: $plan" >&2; exit 1
 fi
 check "after touching main.c"
 
+# changed HOW: the build after the input was changed HOW compiles the
+# file's unit and not main.c, and embeds the new bytes.
+changed() {
+  plan=$(built)
+  grep -q 'greeting_txt\.c\.o' <<< "$plan" || { echo "$1: the asset was not compiled again: $plan" >&2; exit 1; }
+  if grep -q 'main\.c\.o' <<< "$plan"; then echo "$1: main.c was compiled again: $plan" >&2; exit 1; fi
+  check "$1"
+}
 head -c 3000 /dev/urandom > "$input"
-plan=$(planned)
-if ! { grep -q 'greeting_txt\.asset\.h' <<< "$plan" && grep -q 'greeting_txt\.c\.o' <<< "$plan"; }; then
-  echo "a changed asset would not be embedded again: $plan" >&2; exit 1
-fi
-if grep -q 'main\.c\.o' <<< "$plan"; then
-  echo "a changed asset would compile main.c again: $plan" >&2; exit 1
-fi
-check "after changing the input"
+changed "after changing the input"
+# Older than every output, with other bytes: only the content tells.
+head -c 3000 /dev/urandom > "$input"
+touch -d 2001-01-01 "$input"
+changed "after new bytes dated 2001 (touch -d)"
+head -c 3000 /dev/urandom > "$work/older"
+touch -d 2001-01-01 "$work/older"
+cp -p "$work/older" "$input"
+changed "after an older file copied over it (cp -p)"
 
 # A directory cannot be embedded: the build stops, names the file, and
 # leaves no .inc or asset header, whole or partial, for the next build to take.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page's first meson.build with its bundler recipe against the installed hexarray, with a stand-in bundler (tools/bundle) that writes hashed names, and checks that the table is the bundler's output after each edit, the old hashed name gone, and that a failing bundler, and one that writes nothing, fail meson compile, build after build.
 set -euo pipefail
-export PKG_CONFIG_PATH="$HEXARRAY_PREFIX/share/pkgconfig" PATH="$HEXARRAY_PREFIX/bin:$PATH"
+export PKG_CONFIG_PATH="$HEXARRAY_PREFIX/share/pkgconfig"
 # The name the bundler gives a source: its name, then the first 4 digits of its SHA-256.
 hashed() { local base=${1##*/}; echo "${base%.*}.$(sha256sum < "$1" | cut -c 1-4).${base##*.}"; }
 expected() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page's first meson.build with its list of a collection's files against the installed hexarray, and checks the table (the files the list names, in memcmp's order, bytes as od reads them, no other file), and that the fast way writes no .inc of the collection while the text way (compiles through distcc) writes one for each file.
 set -euo pipefail
-export PKG_CONFIG_PATH="$HEXARRAY_PREFIX/share/pkgconfig" PATH="$HEXARRAY_PREFIX/bin:$PATH"
+export PKG_CONFIG_PATH="$HEXARRAY_PREFIX/share/pkgconfig"
 # What the table must hold: "name size bytes" for each NAME=FILE, in the order given.
 expected() {
   for pair; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page's first meson.build with its --directory collection against the installed hexarray, and checks the table against the tree (names in memcmp's order, the shorter first, bytes as od reads them), and that a file added and a file removed change it at the next build.
 set -euo pipefail
-export PKG_CONFIG_PATH="$HEXARRAY_PREFIX/share/pkgconfig" PATH="$HEXARRAY_PREFIX/bin:$PATH"
+export PKG_CONFIG_PATH="$HEXARRAY_PREFIX/share/pkgconfig"
 expected() {
   for name; do
     printf '%s %s %s\n' "$name" "$(wc -c < "web/$name" | tr -d ' ')" "$(od -An -tx1 -v "web/$name" | tr -d ' \n')"
