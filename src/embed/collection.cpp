@@ -26,6 +26,7 @@
 #include "media_types.hpp"
 #include "names.hpp"
 #include "templates.hpp"
+#include "unit.hpp"
 
 #if HEXARRAY_ZLIB
 #include <zlib.h>
@@ -35,14 +36,6 @@ namespace hexarray::embed {
 namespace {
 
 constexpr char tab = '\t';
-
-// "hexarray: MESSAGE" on standard error; the status a failed step exits with.
-int say(std::string_view message) {
-    std::string line = "hexarray: ";
-    line.append(message).append("\n");
-    (void)write_all(STDERR_FILENO, line);
-    return 1;
-}
 
 // The parts one after the other, each appended in place.
 void append(std::string& to, std::initializer_list<std::string_view> parts) {
@@ -76,31 +69,6 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     }
 }
 
-void replace_every(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    std::size_t at = 0;
-    for (std::size_t found; (found = text.find(from, at)) != std::string::npos; at = found + from.size())
-        out.append(text, at, found - at).append(to);
-    out.append(text, at);
-    text = std::move(out);
-}
-
-// Writes `text` to `path` next to itself and renames it into place: always,
-// or (`only_changed`) only where `path` does not hold it already, so that
-// what depends on it is made again only when it changes.
-int place(const std::string& path, std::string_view text, bool only_changed) {
-    std::string old;
-    if (only_changed && read_whole(path, old) && old == text) return 0;
-    staged_file staged;
-    int error = stage_in(folder_of(path), staged);
-    if (error == 0) {
-        error = write_all(staged.fd, text);
-        if (const int closed = close_checked(staged.fd); error == 0) error = closed;
-        if (error == 0 && ::rename(staged.path.c_str(), path.c_str()) != 0) error = errno;
-        if (error != 0) ::unlink(staged.path.c_str());
-    }
-    return error == 0 ? 0 : say("cannot write " + path);
-}
 
 bool is_directory(const std::string& path) {
     struct stat st {};
@@ -538,30 +506,6 @@ int header(const std::string& name, const std::string& exported, const std::stri
 
 // --- unit ------------------------------------------------------------------
 
-// A template's text without its comment blocks (a line that starts with /*
-// to one that ends with */), as a unit of several files has it.
-std::string without_comments(std::string_view text) {
-    std::string out;
-    bool comment = false;
-    for (const std::string& line : lines_of(text)) {
-        if (!comment && line.starts_with("/*")) comment = true;
-        if (!comment) out.append(line).append("\n");
-        if (comment && line.ends_with("*/")) comment = false;
-    }
-    return out;
-}
-
-std::string filled(std::string text, const std::string& symbol, const std::string& asset, const std::string& inc,
-                   const std::string& use_asm, const std::string& use_embed) {
-    const std::pair<std::string_view, std::string_view> values[] = {
-        {"@HEXARRAY_SYMBOL@", symbol},   {"@HEXARRAY_ASSET@", asset},         {"@HEXARRAY_INC@", inc},
-        {"@HEXARRAY_USE_ASM@", use_asm}, {"@HEXARRAY_USE_EMBED@", use_embed}, {"@HEXARRAY_EXPORT@", "0"},
-        {"@HEXARRAY_ALIGN@", "16"},      {"@HEXARRAY_SECTION_SET@", "0"},     {"@HEXARRAY_SECTION@", ""},
-    };
-    for (const auto& [from, to] : values) replace_every(text, from, to);
-    return text;
-}
-
 #if HEXARRAY_ZLIB
 // Gzips a file in process, with no name or time in the header, as gzip -9n
 // writes one: zlib's own deflate at its best level, so the bytes are
@@ -693,18 +637,14 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
     } else {
         const std::string header_template = without_comments(templates::data_header());
         const std::string source_template = without_comments(templates::data_source());
+        unit_settings settings;
+        settings.use_asm = use_asm;
+        settings.use_embed = use_embed;
         for (const auto& [symbol, inc] : triples) {
             const std::string asset = symbol + ".asset.h";
-            if (place(dir + "/" + symbol + ".h", filled(header_template, symbol, asset, inc, use_asm, use_embed),
-                      true) != 0)
+            if (place(dir + "/" + symbol + ".h", filled(header_template, symbol, asset, inc, settings), true) != 0)
                 return 1;
-            std::string source = filled(source_template, symbol, asset, inc, use_asm, use_embed);
-            // A unit with no text to read says so where it would have read it.
-            if (const std::size_t at = source.find("#include \"\""); inc.empty() && at != std::string::npos)
-                source.replace(at, 11,
-                               "#error \"hexarray: " + symbol +
-                                   " was made for the assembler or #embed, which this compiler takes neither of\"");
-            text += source;
+            text += unit_source(source_template, symbol, asset, inc, settings);
         }
     }
     text += "/* NOLINTEND */\n";

@@ -24,6 +24,13 @@ int fail(std::string_view path, std::string_view reason, int error) noexcept {
     return 1;
 }
 
+int say(std::string_view message) {
+    std::string line = "hexarray: ";
+    line.append(message).append("\n");
+    (void)write_all(STDERR_FILENO, line);
+    return 1;
+}
+
 int open_input(const char* input, const char* output, bool any_but_folder, int& in, struct stat& st) noexcept {
     do {
         in = ::open(input, O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -173,6 +180,20 @@ int close_checked(int& fd) noexcept {
     fd = -1;
     // Linux has closed the descriptor even when close is interrupted.
     return result != 0 && errno != EINTR ? errno : 0;
+}
+
+int place(const std::string& path, std::string_view text, bool only_changed) {
+    std::string old;
+    if (only_changed && read_whole(path, old) && old == text) return 0;
+    staged_file staged;
+    int error = stage_in(folder_of(path), staged);
+    if (error == 0) {
+        error = write_all(staged.fd, text);
+        if (const int closed = close_checked(staged.fd); error == 0) error = closed;
+        if (error == 0 && ::rename(staged.path.c_str(), path.c_str()) != 0) error = errno;
+        if (error != 0) ::unlink(staged.path.c_str());
+    }
+    return error == 0 ? 0 : say("cannot write " + path);
 }
 
 bool read_whole(const std::string& path, std::string& text) {

@@ -20,6 +20,9 @@ namespace hexarray::embed {
 // failed step exits with. With `error` the system's reason follows, after a colon.
 [[nodiscard]] int fail(std::string_view path, std::string_view reason, int error = 0) noexcept;
 
+// "hexarray: MESSAGE" on standard error; the status a failed step exits with.
+[[nodiscard]] int say(std::string_view message);
+
 // A path that the build steps cannot carry (a control character, which no
 // line of a list can hold) is refused up front; returns 0 where it is fine.
 [[nodiscard]] int refuse_odd_path(std::string_view path) noexcept;
@@ -66,6 +69,12 @@ struct staged_file {
 // Closes the descriptor; 0, or the errno of close (a write the file system
 // deferred can fail there).
 [[nodiscard]] int close_checked(int& fd) noexcept;
+
+// Writes `text` to `path` under a name of this run's own beside it and
+// renames it into place: always, or (`only_changed`) only where `path` does
+// not hold it already, so that what depends on it is made again only when
+// it changes. 0, or 1 with "cannot write PATH" said.
+[[nodiscard]] int place(const std::string& path, std::string_view text, bool only_changed);
 
 // The whole of a small file, or false where it cannot be read.
 [[nodiscard]] bool read_whole(const std::string& path, std::string& text);

@@ -9,15 +9,29 @@
 
 #include "asset.hpp"
 #include "collection.hpp"
+#include "distributed.hpp"
 #include "files.hpp"
 #include "inc.hpp"
+#include "names.hpp"
+#include "unit.hpp"
 
 namespace {
 
 constexpr std::string_view usage =
     "usage: hexarray-embed asset --input FILE --output HEADER\n"
     "       hexarray-embed inc --input FILE --output INC\n"
-    "       hexarray-embed collection (plan | all | header | unit | table) ...\n";
+    "       hexarray-embed unit [--use-asm 0|1] [--use-embed 0|1] [--export 0|1] [--align N]\n"
+    "                           [--section NAME] [--extension c|cpp] [--into -] [--from FILE]\n"
+    "                           [--compiler WORD]... --out DIR [SYMBOL ASSET INC]...\n"
+    "       hexarray-embed distributed [--] WORD...\n"
+    "       hexarray-embed names [--symbol SYMBOL] [--] PATH...\n"
+    "       hexarray-embed names --collection NAME\n"
+    "       hexarray-embed collection (plan | all) OPTION... [--] [FILE...]\n"
+    "       hexarray-embed collection header --name NAME --export 0|1 --out DIR [--types DIR]\n"
+    "       hexarray-embed collection unit --use-asm 0|1 --use-embed 0|1 --text 0|1 --list LIST\n"
+    "                                      --output UNIT --index INDEX [--compiler WORD]...\n"
+    "       hexarray-embed collection table --name NAME --export 0|1 --use-asm 0|1 --list LIST\n"
+    "                                       --output TABLE --index INDEX [--index INDEX]...\n";
 
 int usage_error() {
     // Nothing more to say if even this cannot be written.
@@ -45,9 +59,15 @@ struct options {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The collection step takes the script's own arguments, as they are.
-    if (argc >= 2 && std::string_view(argv[1]) == "collection")
-        return hexarray::embed::embed_collection(std::vector<std::string>(argv + 2, argv + argc));
+    // The steps with many options read them themselves.
+    if (argc >= 2) {
+        const std::string_view command = argv[1];
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        if (command == "collection") return hexarray::embed::embed_collection(args);
+        if (command == "unit") return hexarray::embed::embed_unit(args);
+        if (command == "distributed") return hexarray::embed::embed_distributed(args);
+        if (command == "names") return hexarray::embed::embed_names(args);
+    }
     options o;
     if (argc < 2 || !parse(argc, argv, o)) return usage_error();
     const std::string_view command = argv[1];

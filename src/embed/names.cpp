@@ -1,9 +1,13 @@
 #include "names.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <utility>
+
+#include "files.hpp"
 
 namespace hexarray::embed {
 namespace {
@@ -166,6 +170,71 @@ std::string refused_in(std::string_view path) {
         if (c == '$' && i + 1 < path.size() && path[i + 1] == '(') return "a '$('";
     }
     return "";
+}
+
+std::string symbol_of_path(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    std::string symbol;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && byte <= 0xbf) continue;
+        symbol += is_letter(c) || is_digit(c) ? c : '_';
+    }
+    if (!symbol.empty() && is_digit(symbol[0])) symbol.insert(0, 1, '_');
+    return symbol;
+}
+
+namespace {
+
+constexpr std::string_view names_usage =
+    "usage: hexarray-embed names [--symbol SYMBOL] [--] PATH...\n"
+    "       hexarray-embed names --collection NAME\n";
+
+int names_usage_error() {
+    (void)write_all(STDERR_FILENO, names_usage);
+    return 2;
+}
+
+}  // namespace
+
+int embed_names(std::span<const std::string> args) {
+    std::string symbol, collection;
+    bool symbol_given = false, collection_given = false;
+    std::size_t i = 0;
+    for (; i < args.size() && args[i].starts_with("--"); i += 2) {
+        if (args[i] == "--") {
+            ++i;
+            break;
+        }
+        if (i + 1 >= args.size()) return names_usage_error();
+        if (args[i] == "--symbol" && !symbol_given)
+            symbol = args[i + 1], symbol_given = true;
+        else if (args[i] == "--collection" && !collection_given)
+            collection = args[i + 1], collection_given = true;
+        else
+            return names_usage_error();
+    }
+    const std::span<const std::string> paths = args.subspan(i);
+    if (collection_given) {
+        if (symbol_given || !paths.empty()) return names_usage_error();
+        if (!is_c_identifier(collection))
+            return say("'" + collection + "' is no C identifier; a collection's name starts its symbols");
+        if (is_keyword(collection)) return say("'" + collection + "' is a C or C++ keyword");
+        return 0;
+    }
+    if (paths.empty() || (symbol_given && paths.size() != 1)) return names_usage_error();
+    std::string out;
+    for (const std::string& path : paths) {
+        if (const std::string c = refused_in(path); !c.empty())
+            return say("'" + path + "' holds " + c + ", which CMake, Make or Ninja would take for syntax; rename it");
+        const std::string made = symbol_given ? symbol : symbol_of_path(path);
+        if (!is_c_identifier(made))
+            return say("'" + made + "' (for '" + path + "') is no C identifier; give one with SYMBOL <name>");
+        if (is_keyword(made))
+            return say("'" + made + "' (for '" + path + "') is a C or C++ keyword; give another name with SYMBOL <name>");
+        out.append(made).append("\n");
+    }
+    return write_all(STDOUT_FILENO, out) == 0 ? 0 : say("names: cannot write to standard output");
 }
 
 bool entry_name(std::string_view prefix, std::string_view relative, std::string& name) {

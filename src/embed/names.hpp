@@ -4,6 +4,7 @@
 // how an entry's name is made from a file's path.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,22 @@ namespace hexarray::embed {
 // variable of Make's). As the message shows it ("a ';'", "a control
 // character (0x0a)", "a '$('"), or empty where the path is fine.
 [[nodiscard]] std::string refused_in(std::string_view path);
+
+// The symbol of an embedded file from its path: the last part of it, the
+// UTF-8 continuation bytes (0x80 to 0xbf) dropped first, so that a
+// character and not a byte becomes one _ as Meson's underscorify() sees
+// characters, each byte outside [A-Za-z0-9_] then made _, and a _ ahead of
+// a leading digit. Not yet checked: "" or a keyword may come of it.
+[[nodiscard]] std::string symbol_of_path(std::string_view path);
+
+// hexarray-embed names [--symbol SYMBOL] [--] PATH... prints the symbol of
+// each PATH, one a line (SYMBOL with exactly one PATH), after refusing a
+// path with a character no build step can take, a symbol that is no C
+// identifier and a keyword; hexarray-embed names --collection NAME checks
+// a collection's name. `args` after "names"; the exit status, with the
+// reason on standard error, as CMake's hexarray_embed_data() and
+// hexarray_embed_collection() pass it on.
+[[nodiscard]] int embed_names(std::span<const std::string> args);
 
 // The name an entry gets from PREFIX and a file's path below its base, with
 // runs of / as one and the ./ parts gone; false where that is no relative
