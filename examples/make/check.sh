@@ -5,26 +5,24 @@
 # replaced file compiles its unit alone with its new bytes, whatever its
 # time, that a second build compiles nothing, that a failing run stops the
 # build and leaves no part behind, and that the rules are docs/make.md's.
-#   examples/make/check.sh --prefix DIR   hexarray installed in DIR (DIR/bin, DIR/share/hexarray)
-#   examples/make/check.sh --build DIR    the hexarray built in DIR, with this tree's templates
+#   examples/make/check.sh --prefix DIR   hexarray installed in DIR (DIR/bin, DIR/share/pkgconfig)
+#   examples/make/check.sh --build DIR    the hexarray and hexarray-embed built in DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 case ${1-} in
-  --prefix) dir=$(realpath "$2"); bin=$dir/bin share=$dir/share/hexarray ;;
-  --build) dir=$(realpath "$2"); bin=$dir share=$root/embed ;;
+  --prefix) dir=$(realpath "$2"); bin=$dir/bin ;;
+  --build) dir=$(realpath "$2"); bin=$dir ;;
   *) echo "usage: $0 (--prefix DIR | --build DIR)" >&2; exit 2 ;;
 esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$here/." "$work"
-# The programs, scripts and templates from folders whose names hold a blank
-# and a quote, as a user's may.
+# The programs from a folder whose name holds a blank and a quote, as a
+# user's may.
 mkdir "$work/hexarray's bin"
 cp "$bin/hexarray" "$bin/hexarray-embed" "$work/hexarray's bin"
-cp -r "$share" "$work/hexarray's share"
-vars=(HEXARRAY="$work/hexarray's bin/hexarray" HEXARRAY_EMBED="$work/hexarray's bin/hexarray-embed"
-  HEXARRAY_SHARE="$work/hexarray's share")
+vars=(HEXARRAY="$work/hexarray's bin/hexarray" HEXARRAY_EMBED="$work/hexarray's bin/hexarray-embed")
 input="$work/assets/greeting.txt"
 # Strict C: clang flags an included file without a final newline.
 build() { make -C "$work" --no-print-directory "${vars[@]}" CC="${CC:-clang}" CFLAGS="-std=c11 -pedantic -Wall -Wextra -Werror" "$@"; }
@@ -54,7 +52,12 @@ outputs() {
   find "$work/embed" -type f ! -name '*.stamp' ! -name '*.o' -regextype posix-extended ! -regex '.*\.[0-9a-f]{64}' \
     -exec stat -c '%i %y %n' {} + | sort
 }
-written() { comm -13 <(printf '%s\n' "$1") <(outputs) | grep -qE -- " $work/embed/$2\$"; }
+# Whether the last build wrote an output named $2 (a pattern) that $1, the
+# outputs before it, lists otherwise.
+written() {
+  printf '%s\n' "$1" > "$work/before.list" && outputs > "$work/after.list"
+  comm -13 "$work/before.list" "$work/after.list" | grep -qE -- " $work/embed/$2\$"
+}
 
 # The rules are the page's: each block of docs/make.md that a user copies
 # into the Makefile, but the first, which names the files, stands here as
@@ -203,7 +206,7 @@ idle "after the replaced file"
 # A directory cannot be embedded: make stops, names the file, and leaves
 # no part of an output; the next build runs the step again and stops too.
 mv "$input" "$input.saved" && mkdir "$input"
-names=$(find "$work/embed" | sort)
+find "$work/embed" | sort > "$work/before.list"
 for run in first second; do
   if build > "$work/fail.log" 2>&1; then
     echo "the $run build succeeded although the input is a directory" >&2; exit 1
@@ -212,7 +215,8 @@ for run in first second; do
   grep -q "hexarray: cannot embed 'assets/greeting.txt': it cannot be opened" "$work/fail.log" ||
     { cat "$work/fail.log"; echo "no message naming the file" >&2; exit 1; }
 done
-left=$(comm -13 <(printf '%s\n' "$names") <(find "$work/embed" | sort))
+find "$work/embed" | sort > "$work/after.list"
+left=$(comm -13 "$work/before.list" "$work/after.list")
 [ -z "$left" ] || { echo "a failed run left $left" >&2; exit 1; }
 rmdir "$input" && mv "$input.saved" "$input"
 check "after the failure is mended"
@@ -233,28 +237,14 @@ idle "taking the text"
 # give another.
 show() { make -C "$work" -s --no-print-directory "$@" --eval 'show: ; @printf "%s\n" "$$HEXARRAY_EMBED"' show; }
 if [ "$1" = --prefix ]; then
-  found=$(PKG_CONFIG_PATH="$dir/share/pkgconfig" show "${vars[2]}")
-  [ "$found" = "$dir/bin/hexarray-embed" ] || { echo "pkg-config's hexarray-embed is '$found'" >&2; exit 1; }
+  found=$(PKG_CONFIG_PATH="$dir/share/pkgconfig" show)
+  [ "$(realpath "$found")" = "$dir/bin/hexarray-embed" ] || { echo "pkg-config's hexarray-embed is '$found'" >&2; exit 1; }
 fi
-found=$(PKG_CONFIG_LIBDIR="$work/none" PKG_CONFIG_PATH="$work/none" show "${vars[0]}" "${vars[2]}")
+found=$(PKG_CONFIG_LIBDIR="$work/none" PKG_CONFIG_PATH="$work/none" show "${vars[0]}")
 [ "$found" = "$work/hexarray's bin/hexarray-embed" ] || { echo "the hexarray-embed beside hexarray is '$found'" >&2; exit 1; }
-if make -C "$work" HEXARRAY_EMBED="$work/no bin/hexarray-embed" "${vars[2]}" > "$work/fail.log" 2>&1; then
+if make -C "$work" HEXARRAY_EMBED="$work/no bin/hexarray-embed" > "$work/fail.log" 2>&1; then
   echo "the build succeeded without hexarray-embed" >&2; exit 1
 fi
 grep -q "hexarray: '$work/no bin/hexarray-embed' is no program; set HEXARRAY_EMBED=" "$work/fail.log" ||
   { cat "$work/fail.log"; echo "no message naming the program tried" >&2; exit 1; }
 echo "hexarray-embed: pkg-config's, the one beside hexarray, or a message naming the one tried"
-
-# The share folder: where an installed hexarray's pkg-config file says,
-# or a message that names the folder tried and how to give another.
-if [ "$1" = --prefix ]; then
-  found=$(env PKG_CONFIG_PATH="$dir/share/pkgconfig" make -C "$work" -s --no-print-directory "${vars[1]}" \
-    --eval 'share: ; @printf "%s\n" "$$HEXARRAY_SHARE"' share)
-  [ "$(realpath "$found")" = "$dir/share/hexarray" ] || { echo "pkg-config's share folder is '$found'" >&2; exit 1; }
-fi
-if make -C "$work" "${vars[1]}" HEXARRAY_SHARE="$work/no share" > "$work/fail.log" 2>&1; then
-  echo "the build succeeded without hexarray's share folder" >&2; exit 1
-fi
-grep -q "hexarray: '$work/no share' holds no hexarray-embed-unit; set HEXARRAY_SHARE=" "$work/fail.log" ||
-  { cat "$work/fail.log"; echo "no message naming the share folder tried" >&2; exit 1; }
-echo "the share folder: pkg-config's, or a message naming the one tried"
