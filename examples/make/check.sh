@@ -202,6 +202,15 @@ check "after copying an older file over the input"
 printf '\377\200\001 tiny' > "$work/smaller" && mv "$work/smaller" "$input"
 check "after replacing the input by a smaller file"
 idle "after the replaced file"
+# A variable of the rules given on the command line: the step writes the
+# unit anew, and Make compiles it, and it alone. The unit's object comes
+# first, so that Make looks at the unit before the step that writes it.
+build HEXARRAY_ALIGN=4096 embed/greeting_txt.o app > "$work/make.log" || { cat "$work/make.log"; exit 1; }
+{ compiled embed/greeting_txt.o && ! compiled main.o; } ||
+  { echo "HEXARRAY_ALIGN=4096 did not compile the unit alone:" >&2; cat "$work/make.log" >&2; exit 1; }
+address=$(nm "$work/app" | awk '$3 == "greeting_txt" { print $1 }')
+[ -n "$address" ] && [ $((0x$address % 4096)) = 0 ] || { echo "with HEXARRAY_ALIGN=4096, greeting_txt is at '$address'" >&2; exit 1; }
+echo "HEXARRAY_ALIGN=4096 on the command line: the unit alone compiled, the array at $address"
 
 # A directory cannot be embedded: make stops, names the file, and leaves
 # no part of an output; the next build runs the step again and stops too.
