@@ -2,8 +2,8 @@
 # embed_collection_equivalence.sh SOURCE PROGRAM HEXARRAY WORK
 #
 # Runs embed/hexarray-embed-collection and `hexarray-embed collection` on
-# the same fixture trees with each set of options, each in a folder of its
-# own, and fails where an output differs by a byte, or where a refusal's
+# the same fixture trees with each set of options (the program's named as
+# program_side says), each in a folder of its own, and fails where an output differs by a byte, or where a refusal's
 # message or exit status does. With --compress gzip the program's zlib
 # writes other bytes than gzip -9n: there the .gz files are compared
 # gunzipped, and the hashes and lengths that follow from them are masked.
@@ -39,6 +39,66 @@ make_tree() {
 }
 make_tree tree
 
+# The program's command line for the script's: --text 0|1 for --hexarray
+# TOOL (the text is made in process), and named options where the script
+# takes words in their places.
+program_side() {
+  command=$1
+  shift
+  case $command in
+    header) set -- header --name "$1" --export "$2" --out "$3" ${4+--types "$4"} ;;
+    unit)
+      text=0
+      [ -z "$3" ] || text=1
+      set -- unit --use-asm "$1" --use-embed "$2" --text $text --list "$4" --output "$5" --index "$6"
+      ;;
+    table)
+      n=$1 e=$2 u=$3 l=$4 o=$5
+      shift 5
+      for index; do
+        shift
+        set -- "$@" --index "$index"
+      done
+      set -- table --name "$n" --export "$e" --use-asm "$u" --list "$l" --output "$o" "$@"
+      ;;
+    *)
+      case ${1-} in
+        --*) ;;
+        *)
+          # all NAME EXPORT USE_ASM USE_EMBED HEXARRAY BASE OUTDIR FILE...
+          n=$1 e=$2 u=$3 m=$4 h=$5 b=$6 o=$7
+          shift 7
+          set -- --name "$n" --export "$e" --use-asm "$u" --use-embed "$m" --hexarray "$h" --base "$b" --out "$o" -- "$@"
+          ;;
+      esac
+      after=0
+      for arg; do
+        shift
+        if [ "$after" = 1 ]; then
+          set -- "$@" "$arg"
+        elif [ "$arg" = --hexarray ]; then
+          after=hexarray
+        elif [ "$after" = hexarray ]; then
+          text=0
+          [ -z "$arg" ] || text=1
+          set -- "$@" --text "$text"
+          after=0
+        else
+          [ "$arg" != -- ] || after=1
+          set -- "$@" "$arg"
+        fi
+      done
+      set -- "$command" "$@"
+      ;;
+  esac
+  # The program's order is the bytes', whatever the locale says.
+  if [ "$label" = locale ]; then
+    env -u LC_ALL -u LC_COLLATE LANG=de_DE.UTF-8 "$program" collection "$@"
+  else
+    "$program" collection "$@"
+  fi
+}
+
 # Runs both on the same arguments, in run/NAME/script and run/NAME/program,
 # and compares what each left and said.
 compare() {
@@ -50,12 +110,9 @@ compare() {
   for side in script program; do
     here=run/$label/here
     mkdir -p "$here/out"
-    if [ "$side" = script ]; then set -- sh "$script" "$@"; else set -- "$program" collection "$@"; fi
-    # The program's order is the bytes', whatever the locale says.
-    if [ "$side" = program ] && [ "$label" = locale ]; then set -- env -u LC_ALL -u LC_COLLATE LANG=de_DE.UTF-8 "$@"; fi
+    if [ "$side" = script ]; then set -- sh "$script" "$@"; else set -- program_side "$@"; fi
     (cd "$here" && PWD=$work/$here && export PWD && "$@" > stdout 2> stderr; echo $? > status)
-    if [ "$side" = program ] && [ "$label" = locale ]; then shift 5; fi
-    shift 2
+    if [ "$side" = script ]; then shift 2; else shift; fi
     mv "$here" "run/$label/$side"
   done
   a=run/$label/script b=run/$label/program

@@ -172,8 +172,10 @@ TEST_F(CollectionNames, KeywordsAreRefusedAsANameByEveryStep) {
                                      "': the name is a C or C++ keyword; a collection's name starts its symbols\n";
         EXPECT_EQ(refusal({"--name", name, "--directory", "t", "--out", "out"}), expected);
         caught_stderr err(scratch / "err");
-        EXPECT_EQ(embed_collection({"header", name, "0", "out"}), 1);
-        EXPECT_EQ(embed_collection({"table", name, "0", "0", "list", "out/t.c"}), 1);
+        EXPECT_EQ(embed_collection({"header", "--name", name, "--export", "0", "--out", "out"}), 1);
+        EXPECT_EQ(embed_collection({"table", "--name", name, "--export", "0", "--use-asm", "0", "--list", "list",
+                                    "--output", "out/t.c", "--index", "index"}),
+                  1);
         EXPECT_EQ(err.text(), expected + expected);
     }
     EXPECT_FALSE(fs::exists(root / "out" / "int.h"));

@@ -101,6 +101,17 @@ inline ran run_program(const std::vector<std::string>& words, const fs::path& sc
     return result;
 }
 
+// The files below `folder`, by their paths from it, sorted; the tests'
+// own left out.
+inline std::vector<std::string> names_in_tree(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory() && entry.path().filename() != ".scratch")
+            names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 inline std::string sha256sum_of(const fs::path& path, const fs::path& scratch) {
     // From standard input, since sha256sum escapes a name with a backslash.
     return run_program({"sh", "-c", "sha256sum < \"$1\"", "sh", path.string()}, scratch).out.substr(0, 64);

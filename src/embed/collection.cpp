@@ -1,10 +1,7 @@
 #include "collection.hpp"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +18,7 @@
 #include <utility>
 
 #include "asset.hpp"
+#include "distributed.hpp"
 #include "files.hpp"
 #include "inc.hpp"
 #include "media_types.hpp"
@@ -28,9 +26,7 @@
 #include "templates.hpp"
 #include "unit.hpp"
 
-#if HEXARRAY_ZLIB
 #include <zlib.h>
-#endif
 
 namespace hexarray::embed {
 namespace {
@@ -69,7 +65,6 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     }
 }
 
-
 bool is_directory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -90,12 +85,19 @@ bool is_regular(const std::string& path) {
 // --- plan ------------------------------------------------------------------
 
 struct options {
-    std::string name, directory, base, prefix, out, tool, depfile, stamp;
+    std::string name, directory, base, prefix, out, depfile, stamp;
     bool hidden = false, not_empty = false, directory_set = false;
-    std::string units = "1", compress = "-", exported = "0", use_asm = "0", use_embed = "0";
+    std::string units = "1", compress = "-", exported = "0", use_asm = "0", use_embed = "0", text = "0";
     std::string files;  // the FILEs, a line each, as --files-from gave them
-    std::vector<std::string> built, includes, excludes, media;
+    std::vector<std::string> built, includes, excludes, media, compiler;
 };
+
+// Whether a compile started by `compiler`'s words may run on another
+// machine, where a unit reads the text that goes with it and not a file
+// the assembler or #embed would look for there.
+bool takes_text_alone(const std::vector<std::string>& compiler) {
+    return !compiler.empty() && !distributed_compiler(compiler).empty();
+}
 
 int read_options(const std::vector<std::string>& args, options& o) {
     std::size_t i = 0;
@@ -146,8 +148,10 @@ int read_options(const std::vector<std::string>& args, options& o) {
             o.use_asm = v;
         else if (a == "--use-embed")
             o.use_embed = v;
-        else if (a == "--hexarray")
-            o.tool = v;
+        else if (a == "--text")
+            o.text = v;
+        else if (a == "--compiler")
+            o.compiler.push_back(v);
         else if (a == "--depfile")
             o.depfile = v;
         else if (a == "--stamp")
@@ -183,6 +187,8 @@ int read_options(const std::vector<std::string>& args, options& o) {
     for (const std::string* flag : {&o.exported, &o.use_asm, &o.use_embed})
         if (*flag != "0" && *flag != "1")
             return say("collection " + name + ": --export, --use-asm and --use-embed take 0 or 1");
+    if (o.text != "0" && o.text != "1") return say("collection " + name + ": --text takes 0 or 1");
+    if (takes_text_alone(o.compiler)) o.use_asm = o.use_embed = "0", o.text = "1";
     return 0;
 }
 
@@ -506,51 +512,42 @@ int header(const std::string& name, const std::string& exported, const std::stri
 
 // --- unit ------------------------------------------------------------------
 
-#if HEXARRAY_ZLIB
-// Gzips a file in process, with no name or time in the header, as gzip -9n
-// writes one: zlib's own deflate at its best level, so the bytes are
-// zlib's, not gzip's.
+// Gzips a file in process, with no name and no time in the header, as
+// gzip -9n writes one: zlib's deflate at its best level, zlib being built
+// into the program, so the bytes are the same on every machine a build of
+// it runs on.
 int gzip_file(const std::string& input, const std::string& output, std::uint64_t& in_size, std::uint64_t& out_size) {
     std::string bytes;
     const auto failed = [&] { return say("cannot gzip " + input + " into " + output); };
     if (!read_whole(input, bytes)) return failed();
     z_stream z{};
+    // 15 + 16: the largest window, in gzip's wrapping.
     if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return failed();
-    std::string packed(deflateBound(&z, bytes.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(bytes.data());
-    z.avail_in = static_cast<uInt>(bytes.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = static_cast<uInt>(packed.size());
-    const int result = deflate(&z, Z_FINISH);
-    packed.resize(z.total_out);
+    std::string packed;
+    std::size_t taken = 0;
+    int result = Z_OK;
+    // In pieces that zlib's 32-bit counts can take, however large the file.
+    constexpr std::size_t piece = std::size_t{1} << 30;
+    char block[1 << 16];
+    while (result == Z_OK) {
+        if (z.avail_in == 0 && taken < bytes.size()) {
+            const std::size_t n = std::min(piece, bytes.size() - taken);
+            z.next_in = reinterpret_cast<Bytef*>(bytes.data() + taken);
+            z.avail_in = static_cast<uInt>(n);
+            taken += n;
+        }
+        z.next_out = reinterpret_cast<Bytef*>(block);
+        z.avail_out = sizeof block;
+        result = deflate(&z, taken == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
+        packed.append(block, sizeof block - z.avail_out);
+        if (result == Z_BUF_ERROR) result = Z_OK;
+    }
     deflateEnd(&z);
     if (result != Z_STREAM_END) return failed();
     in_size = bytes.size();
     out_size = packed.size();
     return place(output, packed, false) != 0 ? failed() : 0;
 }
-#else
-// Where the build found no zlib (a cross build, a bare machine): gzip -9n,
-// one process for each file, as the script runs it.
-int gzip_file(const std::string& input, const std::string& output, std::uint64_t& in_size, std::uint64_t& out_size) {
-    const auto failed = [&] { return say("cannot gzip " + input + " into " + output); };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const char* argv[] = {"gzip", "-9n", "-c", "--", input.c_str(), nullptr};
-    pid_t pid = 0;
-    int status = 0;
-    const bool ran = ::posix_spawnp(&pid, "gzip", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0 &&
-                     ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    struct stat in {
-    }, out{};
-    if (!ran || ::stat(input.c_str(), &in) != 0 || ::stat(output.c_str(), &out) != 0) return failed();
-    in_size = static_cast<std::uint64_t>(in.st_size);
-    out_size = static_cast<std::uint64_t>(out.st_size);
-    return 0;
-}
-#endif
 
 struct unit_entry {
     std::string path, symbol;
@@ -797,7 +794,7 @@ int all(const planned& p) {
         for (const collection_entry& e : p.plan.entries)
             if (e.unit == i) list.push_back({e.path, e.symbol, e.compress == "gzip"});
         std::string index;
-        if (const int status = unit(o.use_asm, o.use_embed, !o.tool.empty(), list, source, index, true); status != 0)
+        if (const int status = unit(o.use_asm, o.use_embed, o.text == "1", list, source, index, true); status != 0)
             return status;
         indexes += index;
     }
@@ -831,58 +828,121 @@ int plan_collection(const std::vector<std::string>& args, collection_plan& plan)
     return status;
 }
 
+namespace {
+
+// The named options of header, unit and table: each of `single` at most
+// once, each of `repeated` any number of times, nothing else.
+struct named_options {
+    std::map<std::string, std::string, std::less<>> single;
+    std::map<std::string, std::vector<std::string>, std::less<>> repeated;
+};
+
+bool read_named(const std::vector<std::string>& args, std::initializer_list<std::string_view> single,
+                std::initializer_list<std::string_view> repeated, named_options& o) {
+    if (args.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        const std::string& name = args[i];
+        if (std::find(single.begin(), single.end(), name) != single.end()) {
+            if (!o.single.emplace(name, args[i + 1]).second) return false;
+        } else if (std::find(repeated.begin(), repeated.end(), name) != repeated.end()) {
+            o.repeated[name].push_back(args[i + 1]);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A command line the step cannot take: its usage, and 2.
+int usage_of(std::string_view usage) {
+    (void)say(joined({"usage: hexarray-embed collection ", usage}));
+    return 2;
+}
+
+bool all_given(const named_options& o, std::initializer_list<std::string_view> names) {
+    return std::all_of(names.begin(), names.end(), [&](std::string_view n) { return o.single.contains(n); });
+}
+
+bool flags_fine(const named_options& o, std::initializer_list<std::string_view> names) {
+    return std::all_of(names.begin(), names.end(), [&](std::string_view n) {
+        const auto v = o.single.find(n);
+        return v == o.single.end() || v->second == "0" || v->second == "1";
+    });
+}
+
+}  // namespace
+
 int embed_collection(const std::vector<std::string>& args) {
     constexpr std::string_view usage = "usage: hexarray-embed collection (plan | all | header | unit | table) ...";
-    if (args.empty()) return say(usage);
+    if (args.empty()) {
+        (void)say(usage);
+        return 2;
+    }
     const std::string& command = args.front();
     const std::vector<std::string> rest(std::next(args.begin()), args.end());
     if (command == "plan" || command == "all") {
-        std::vector<std::string> words = rest;
-        if (rest.empty() || !rest[0].starts_with("--")) {
-            // The older form: all NAME EXPORT USE_ASM USE_EMBED HEXARRAY BASE OUTDIR FILE...
-            if (command != "all" || rest.size() < 7)
-                return say("usage: hexarray-embed collection " + command +
-                           " --name NAME --out DIR [OPTION...] [FILE...]");
-            words = {"--name",     rest[0], "--export", rest[1], "--use-asm", rest[2], "--use-embed", rest[3],
-                     "--hexarray", rest[4], "--base",   rest[5], "--out",     rest[6], "--"};
-            words.insert(words.end(), rest.begin() + 7, rest.end());
-        }
+        if (rest.empty() || !rest[0].starts_with("--"))
+            return usage_of(command + " --name NAME --out DIR [OPTION...] [--] [FILE...]");
         planned p;
-        if (const int status = make_plan(words, p); status != 0) return status;
+        if (const int status = make_plan(rest, p); status != 0) return status;
         return command == "plan" ? write_plan(p) : all(p);
     }
+    named_options o;
+    const auto value = [&](std::string_view name) -> const std::string& { return o.single.find(name)->second; };
     if (command == "header") {
-        if (rest.size() != 3 && rest.size() != 4)
-            return say("usage: hexarray-embed collection header NAME EXPORT OUTDIR [TYPEDIR]");
-        return header(rest[0], rest[1], rest[2], rest.size() == 4 && !rest[3].empty() ? rest[3] : rest[2], true);
+        constexpr std::string_view header_usage = "header --name NAME --export 0|1 --out DIR [--types DIR]";
+        if (!read_named(rest, {"--name", "--export", "--out", "--types"}, {}, o) ||
+            !all_given(o, {"--name", "--export", "--out"}) || !flags_fine(o, {"--export"}))
+            return usage_of(header_usage);
+        const std::string& out = value("--out");
+        const auto types = o.single.find("--types");
+        return header(value("--name"), value("--export"), out,
+                      types != o.single.end() && !types->second.empty() ? types->second : out, true);
     }
     if (command == "unit") {
-        if (rest.size() != 6)
-            return say("usage: hexarray-embed collection unit USE_ASM USE_EMBED HEXARRAY LIST UNIT INDEX");
+        constexpr std::string_view unit_usage =
+            "unit --use-asm 0|1 --use-embed 0|1 --text 0|1 --list LIST --output UNIT --index INDEX "
+            "[--compiler WORD]...";
+        if (!read_named(rest, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index"}, {"--compiler"},
+                        o) ||
+            !all_given(o, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index"}) ||
+            !flags_fine(o, {"--use-asm", "--use-embed", "--text"}))
+            return usage_of(unit_usage);
+        std::string use_asm = value("--use-asm"), use_embed = value("--use-embed");
+        bool text_wanted = value("--text") == "1";
+        if (takes_text_alone(o.repeated["--compiler"])) use_asm = use_embed = "0", text_wanted = true;
+        const std::string& list_path = value("--list");
         std::string text;
-        if (!read_whole(rest[3], text)) return say("cannot read " + rest[3]);
+        if (!read_whole(list_path, text)) return say("cannot read " + list_path);
         std::vector<unit_entry> list;
         for (const std::vector<std::string>& row : read_list(text))
             if (row.size() >= 3) list.push_back({row[1], row[2], row.size() > 4 && row[4] == "gzip"});
         std::string index;
-        if (const int status = unit(rest[0], rest[1], !rest[2].empty(), list, rest[4], index, false); status != 0)
+        if (const int status = unit(use_asm, use_embed, text_wanted, list, value("--output"), index, false);
+            status != 0)
             return status;
-        return place(rest[5], index, false);
+        return place(value("--index"), index, false);
     }
     if (command == "table") {
-        if (rest.size() < 5)
-            return say("usage: hexarray-embed collection table NAME EXPORT USE_ASM LIST TABLE INDEX...");
-        if (const int status = check_name(rest[0]); status != 0) return status;
+        constexpr std::string_view table_usage =
+            "table --name NAME --export 0|1 --use-asm 0|1 --list LIST --output TABLE --index INDEX [--index INDEX]...";
+        if (!read_named(rest, {"--name", "--export", "--use-asm", "--list", "--output"}, {"--index"}, o) ||
+            !all_given(o, {"--name", "--export", "--use-asm", "--list", "--output"}) ||
+            !flags_fine(o, {"--export", "--use-asm"}) || o.repeated["--index"].empty())
+            return usage_of(table_usage);
+        const std::string& name = value("--name");
+        if (const int status = check_name(name); status != 0) return status;
         std::string index, text;
-        for (std::size_t i = 5; i < rest.size(); ++i) {
+        for (const std::string& path : o.repeated["--index"]) {
             std::string part;
-            if (!read_whole(rest[i], part)) return say("cannot read the index of collection " + rest[0]);
+            if (!read_whole(path, part)) return say("cannot read the index of collection " + name);
             index += part;
         }
-        if (!read_whole(rest[3], text)) return say("cannot write the table of collection " + rest[0]);
-        return table(rest[0], rest[1], rest[2], read_list(text), rest[4], index, false);
+        if (!read_whole(value("--list"), text)) return say("cannot read the list of collection " + name);
+        return table(name, value("--export"), value("--use-asm"), read_list(text), value("--output"), index, false);
     }
-    return say(usage);
+    (void)say(usage);
+    return 2;
 }
 
 }  // namespace hexarray::embed

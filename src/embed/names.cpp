@@ -231,7 +231,8 @@ int embed_names(std::span<const std::string> args) {
         if (!is_c_identifier(made))
             return say("'" + made + "' (for '" + path + "') is no C identifier; give one with SYMBOL <name>");
         if (is_keyword(made))
-            return say("'" + made + "' (for '" + path + "') is a C or C++ keyword; give another name with SYMBOL <name>");
+            return say("'" + made + "' (for '" + path +
+                       "') is a C or C++ keyword; give another name with SYMBOL <name>");
         out.append(made).append("\n");
     }
     return write_all(STDOUT_FILENO, out) == 0 ? 0 : say("names: cannot write to standard output");

@@ -14,7 +14,6 @@
 namespace hexarray::embed {
 namespace {
 
-
 // The lines of a text, a last line without its newline given one, as awk
 // reads them.
 std::vector<std::string_view> lines_of(std::string_view text) {
@@ -76,10 +75,14 @@ std::string without_comments(std::string_view text) {
 std::string filled(std::string text, std::string_view symbol, std::string_view asset, std::string_view inc,
                    const unit_settings& s) {
     const std::pair<std::string_view, std::string_view> values[] = {
-        {"@HEXARRAY_SYMBOL@", symbol},          {"@HEXARRAY_ASSET@", asset},
-        {"@HEXARRAY_INC@", inc},                {"@HEXARRAY_USE_ASM@", s.use_asm},
-        {"@HEXARRAY_USE_EMBED@", s.use_embed},  {"@HEXARRAY_EXPORT@", s.exported},
-        {"@HEXARRAY_ALIGN@", s.align},          {"@HEXARRAY_SECTION_SET@", s.section_set},
+        {"@HEXARRAY_SYMBOL@", symbol},
+        {"@HEXARRAY_ASSET@", asset},
+        {"@HEXARRAY_INC@", inc},
+        {"@HEXARRAY_USE_ASM@", s.use_asm},
+        {"@HEXARRAY_USE_EMBED@", s.use_embed},
+        {"@HEXARRAY_EXPORT@", s.exported},
+        {"@HEXARRAY_ALIGN@", s.align},
+        {"@HEXARRAY_SECTION_SET@", s.section_set},
         {"@HEXARRAY_SECTION@", s.section},
     };
     for (const auto& [from, to] : values) replace_every(text, from, to);

@@ -43,8 +43,8 @@ void replace_every(std::string& text, std::string_view from, std::string_view to
 
 // The source template filled in; where there is no text to read, an #error
 // saying so in place of the include of no name, which linters take for a fault.
-[[nodiscard]] std::string unit_source(std::string_view source_template, std::string_view symbol,
-                                      std::string_view asset, std::string_view inc, const unit_settings& settings);
+[[nodiscard]] std::string unit_source(std::string_view source_template, std::string_view symbol, std::string_view asset,
+                                      std::string_view inc, const unit_settings& settings);
 
 // hexarray-embed unit OPTION... [SYMBOL ASSET INC]...: `args` after "unit";
 // the exit status, with the reason on standard error.
