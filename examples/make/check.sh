@@ -2,28 +2,27 @@
 # Builds this example the way a Make user would, checks that it embeds the
 # file's bytes and size, each file of the web collection and each that the
 # bundler wrote, that touching main.c compiles no asset, that a changed or
-# replaced file compiles its unit alone with its new bytes, that a second
-# build has nothing to do, that a failing run stops the build and leaves no
-# part behind, and that the rules are docs/make.md's.
-#   examples/make/check.sh --prefix DIR   hexarray installed in DIR (DIR/bin, DIR/share/hexarray)
-#   examples/make/check.sh --build DIR    the hexarray built in DIR, with this tree's templates
+# replaced file compiles its unit alone with its new bytes, whatever its
+# time, that a second build compiles nothing, that a failing run stops the
+# build and leaves no part behind, and that the rules are docs/make.md's.
+#   examples/make/check.sh --prefix DIR   hexarray installed in DIR (DIR/bin, DIR/share/pkgconfig)
+#   examples/make/check.sh --build DIR    the hexarray and hexarray-embed built in DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-vars=()
 case ${1-} in
-  --prefix) dir=$(realpath "$2"); vars=(HEXARRAY="$dir/bin/hexarray" HEXARRAY_SHARE="$dir/share/hexarray") ;;
-  --build) dir=$(realpath "$2"); vars=(HEXARRAY="$dir/hexarray" HEXARRAY_SHARE="$root/embed") ;;
+  --prefix) dir=$(realpath "$2"); bin=$dir/bin ;;
+  --build) dir=$(realpath "$2"); bin=$dir ;;
   *) echo "usage: $0 (--prefix DIR | --build DIR)" >&2; exit 2 ;;
 esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$here/." "$work"
-# The scripts and templates from a folder whose name holds a blank and a
-# quote, as a user's may.
-share="$work/hexarray's share"
-cp -r "${vars[1]#HEXARRAY_SHARE=}" "$share"
-vars[1]="HEXARRAY_SHARE=$share"
+# The programs from a folder whose name holds a blank and a quote, as a
+# user's may.
+mkdir "$work/hexarray's bin"
+cp "$bin/hexarray" "$bin/hexarray-embed" "$work/hexarray's bin"
+vars=(HEXARRAY="$work/hexarray's bin/hexarray" HEXARRAY_EMBED="$work/hexarray's bin/hexarray-embed")
 input="$work/assets/greeting.txt"
 # Strict C: clang flags an included file without a final newline.
 build() { make -C "$work" --no-print-directory "${vars[@]}" CC="${CC:-clang}" CFLAGS="-std=c11 -pedantic -Wall -Wextra -Werror" "$@"; }
@@ -35,9 +34,30 @@ check() {
   [ "$got" = "$want" ] || { echo "$1: embedded '$got', file holds '$want'" >&2; exit 1; }
   echo "$1: ${got%% *} bytes embedded"
 }
-# Whether the last build ran a command that writes $1: with -o, into a
-# redirection, or as the last argument of one of hexarray's scripts.
-wrote() { grep -qE -- "(-o|>) $1( |\$)|hexarray-embed-[a-z]+\"? .* $1\$" "$work/make.log"; }
+# Whether the last build compiled or linked $1.
+compiled() { grep -qE -- "-o $1( |\$)" "$work/make.log"; }
+# A second build with nothing changed runs hexarray's steps, which find
+# nothing to write, and so compiles nothing.
+idle() {
+  build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
+  if grep -qE -- '-o [^ ]' "$work/make.log"; then
+    echo "$1, a second build compiled again:" >&2; cat "$work/make.log" >&2; exit 1
+  fi
+}
+# Each output of hexarray's steps that a compile reads by its name, by inode
+# and time, so that a change shows whether a build wrote it: not the stamps,
+# nor the copies named by their bytes' hash, which hold the same bytes
+# whenever they are written.
+outputs() {
+  find "$work/embed" -type f ! -name '*.stamp' ! -name '*.o' -regextype posix-extended ! -regex '.*\.[0-9a-f]{64}' \
+    -exec stat -c '%i %y %n' {} + | sort
+}
+# Whether the last build wrote an output named $2 (a pattern) that $1, the
+# outputs before it, lists otherwise.
+written() {
+  printf '%s\n' "$1" > "$work/before.list" && outputs > "$work/after.list"
+  comm -13 "$work/before.list" "$work/after.list" | grep -qE -- " $work/embed/$2\$"
+}
 
 # The rules are the page's: each block of docs/make.md that a user copies
 # into the Makefile, but the first, which names the files, stands here as
@@ -53,14 +73,15 @@ while IFS= read -r -d $'\036' block; do
 done <<< "$blocks"
 
 check "first build"
-build -q || { echo "a second build would still do something" >&2; exit 1; }
+idle "after the first build"
 # Where the compiler has the assembler's include, no unit reads hexarray's text, so none is made.
 if [ "$(build -s --eval 'text: ; @echo $(HEXARRAY_TEXT)' text)" = 0 ]; then
   texts=$(find "$work/embed" -name '*.inc')
   [ -z "$texts" ] || { echo "texts made that no unit reads: $texts" >&2; exit 1; }
 fi
 # The web collection: each file by its path below web/, and no other name;
-# a file added is picked up by the next make.
+# a file added, changed or removed, whatever its time, is picked up by the
+# next make.
 check_web() {
   local name got want
   for name in "$@"; do
@@ -81,16 +102,24 @@ printf 'a blank and a quote\n' > "$work/web/a folder/it's (1).txt"
 printf 'a # and a $\n' > "$work/web/a folder/#2 \$x.txt"
 build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
 check_web index.html css/site.css added.txt "a folder/it's (1).txt" "a folder/#2 \$x.txt"
-build -q || { echo "with a \$ in a name, a second build would still do something" >&2; exit 1; }
-# The dependency file names those files too: a change to one makes the collection again.
+idle "with a \$ in a name"
 printf 'changed\n' > "$work/web/a folder/#2 \$x.txt"
 build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
 check_web "a folder/#2 \$x.txt"
+# Other bytes under a time older than the last build's: the same size, then
+# a copy of an older file.
+printf 'CHANGED\n' > "$work/web/a folder/#2 \$x.txt" && touch -d 2001-01-01 "$work/web/a folder/#2 \$x.txt"
+build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
+check_web "a folder/#2 \$x.txt"
+printf 'an older file\n' > "$work/older" && touch -d 2001-01-01 "$work/older"
+cp -p "$work/older" "$work/web/css/site.css"
+build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
+check_web css/site.css
 rm -r "$work/web/added.txt" "$work/web/a folder"
 build > "$work/make.log" || { cat "$work/make.log"; exit 1; }
 if "$work/app" web added.txt > /dev/null; then echo "a removed file is still in the collection" >&2; exit 1; fi
-build -q || { echo "a second build would still do something" >&2; exit 1; }
-echo "first build: the web collection holds its files, and follows one added and removed"
+idle "after a file left the collection"
+echo "first build: the web collection holds its files, and follows one added, changed, put back older and removed"
 
 # The bundler's collection: what it wrote in this run, and nothing of an
 # earlier one.
@@ -114,7 +143,7 @@ check_dist
 if "$work/app" dist "assets/$before" > /dev/null; then
   echo "after an edit, the collection still holds the bundler's earlier assets/$before" >&2; exit 1
 fi
-build -q || { echo "after the bundler's run, a second build would still do something" >&2; exit 1; }
+idle "after the bundler's run"
 # A bundler that fails, or that writes nothing, fails the build, and the
 # next build runs it again.
 printf 'console.log("edited again");\n' > "$work/ui/app.js"
@@ -122,9 +151,8 @@ for bundler in false true; do
   if build BUNDLER="$bundler" > "$work/fail.log" 2>&1; then
     echo "the build succeeded although the bundler ran as '$bundler'" >&2; cat "$work/fail.log" >&2; exit 1
   fi
-  if build -q BUNDLER="$bundler" > /dev/null 2>&1; then
-    echo "after the bundler ran as '$bundler', the next build would not run it" >&2; exit 1
-  fi
+  build -n BUNDLER="$bundler" 2> /dev/null | grep -qxF -- "$bundler" ||
+    { echo "after the bundler ran as '$bundler', the next build would not run it" >&2; exit 1; }
 done
 grep -q "collection dist: DIRECTORY '.*/dist' is no directory" "$work/fail.log" ||
   { cat "$work/fail.log"; echo "no message naming the folder the bundler did not write" >&2; exit 1; }
@@ -146,36 +174,58 @@ grep -q "\"$(sha256sum < "$odd" | cut -d' ' -f1)\"" "$work/embed/odd_txt.asset.h
 echo "an asset with blanks, quotes, a # and a \$ in its path: embedded"
 
 touch "$work/main.c"
+before=$(outputs)
 check "after touching main.c"
-wrote main.o || { echo "touching main.c did not compile it again" >&2; exit 1; }
-if wrote 'embed/.*'; then
-  echo "touching main.c made the asset again:" >&2; cat "$work/make.log" >&2; exit 1
+compiled main.o || { echo "touching main.c did not compile it again" >&2; exit 1; }
+if compiled 'embed/.*' || written "$before" '.*'; then
+  echo "touching main.c made the asset again:" >&2; cat "$work/make.log" >&2; outputs >&2; exit 1
 fi
 
 head -c 3000 /dev/urandom > "$input"
+before=$(outputs)
 check "after changing the input"
-if ! { wrote embed/greeting_txt.asset.h && wrote embed/greeting_txt.o; }; then
+if ! { written "$before" greeting_txt.asset.h && compiled embed/greeting_txt.o; }; then
   echo "a changed asset was not embedded again:" >&2; cat "$work/make.log" >&2; exit 1
 fi
-if wrote main.o || wrote embed/greeting_txt.h; then
+if compiled main.o || written "$before" greeting_txt.h; then
   echo "a changed asset compiled more than its unit:" >&2; cat "$work/make.log" >&2; exit 1
 fi
+# Other bytes under a time older than the last build's, as a restore or an
+# unpacked archive leaves them: the same size, then a copy of an older file.
+head -c 3000 /dev/urandom > "$input" && touch -d 2001-01-01 "$input"
+check "after changing the input under an older time"
+head -c 2000 /dev/urandom > "$work/older" && touch -d 2001-01-01 "$work/older"
+cp -p "$work/older" "$input"
+check "after copying an older file over the input"
 # Replaced by a smaller file, another inode, with bytes above 0x7f: its
 # bytes and length, not the earlier ones.
 printf '\377\200\001 tiny' > "$work/smaller" && mv "$work/smaller" "$input"
 check "after replacing the input by a smaller file"
-build -q || { echo "after the replaced file, a second build would still do something" >&2; exit 1; }
+idle "after the replaced file"
+# A variable of the rules given on the command line: the step writes the
+# unit anew, and Make compiles it, and it alone. The unit's object comes
+# first, so that Make looks at the unit before the step that writes it.
+build HEXARRAY_ALIGN=4096 embed/greeting_txt.o app > "$work/make.log" || { cat "$work/make.log"; exit 1; }
+{ compiled embed/greeting_txt.o && ! compiled main.o; } ||
+  { echo "HEXARRAY_ALIGN=4096 did not compile the unit alone:" >&2; cat "$work/make.log" >&2; exit 1; }
+address=$(nm "$work/app" | awk '$3 == "greeting_txt" { print $1 }')
+[ -n "$address" ] && [ $((0x$address % 4096)) = 0 ] || { echo "with HEXARRAY_ALIGN=4096, greeting_txt is at '$address'" >&2; exit 1; }
+echo "HEXARRAY_ALIGN=4096 on the command line: the unit alone compiled, the array at $address"
 
 # A directory cannot be embedded: make stops, names the file, and leaves
-# nothing, whole or partial, for the next build to take.
-mv "$input" "$input.saved" && mkdir "$input" && touch "$input"
-if build > "$work/fail.log" 2>&1; then
-  echo "the build succeeded although the input is a directory" >&2; exit 1
-fi
-# The step that failed is the first of the unit's, which writes the asset header.
-grep -q "hexarray: cannot embed 'assets/greeting.txt': it cannot be opened" "$work/fail.log" ||
-  { cat "$work/fail.log"; echo "no message naming the file" >&2; exit 1; }
-left=$(find "$work/embed" -name '*.partial' -o -name 'greeting_txt.asset.h')
+# no part of an output; the next build runs the step again and stops too.
+mv "$input" "$input.saved" && mkdir "$input"
+find "$work/embed" | sort > "$work/before.list"
+for run in first second; do
+  if build > "$work/fail.log" 2>&1; then
+    echo "the $run build succeeded although the input is a directory" >&2; exit 1
+  fi
+  # The step that failed is the first of the unit's, which writes the asset header.
+  grep -q "hexarray: cannot embed 'assets/greeting.txt': it cannot be opened" "$work/fail.log" ||
+    { cat "$work/fail.log"; echo "no message naming the file" >&2; exit 1; }
+done
+find "$work/embed" | sort > "$work/after.list"
+left=$(comm -13 "$work/before.list" "$work/after.list")
 [ -z "$left" ] || { echo "a failed run left $left" >&2; exit 1; }
 rmdir "$input" && mv "$input.saved" "$input"
 check "after the failure is mended"
@@ -189,18 +239,21 @@ check_web index.html css/site.css
 check_dist
 [ -s "$work/embed/greeting_txt.inc" ] && [ -n "$(find "$work/embed" -name 'hexarray_web_*.inc')" ] ||
   { echo "with HEXARRAY_FAST=0, no text was made" >&2; exit 1; }
-build -q || { echo "taking the text, a second build would still do something" >&2; exit 1; }
+idle "taking the text"
 
-# The share folder: where an installed hexarray's pkg-config file says,
-# or a message that names the folder tried and how to give another.
+# The program: where an installed hexarray's pkg-config file says, else
+# beside $(HEXARRAY), else a message that names the one tried and how to
+# give another.
+show() { make -C "$work" -s --no-print-directory "$@" --eval 'show: ; @printf "%s\n" "$$HEXARRAY_EMBED"' show; }
 if [ "$1" = --prefix ]; then
-  found=$(env PKG_CONFIG_PATH="$dir/share/pkgconfig" make -C "$work" -s --no-print-directory \
-    --eval 'share: ; @printf "%s\n" "$$HEXARRAY_SHARE"' share)
-  [ "$(realpath "$found")" = "$dir/share/hexarray" ] || { echo "pkg-config's share folder is '$found'" >&2; exit 1; }
+  found=$(PKG_CONFIG_PATH="$dir/share/pkgconfig" show)
+  [ "$(realpath "$found")" = "$dir/bin/hexarray-embed" ] || { echo "pkg-config's hexarray-embed is '$found'" >&2; exit 1; }
 fi
-if make -C "$work" HEXARRAY_SHARE="$work/no share" > "$work/fail.log" 2>&1; then
-  echo "the build succeeded without hexarray's share folder" >&2; exit 1
+found=$(PKG_CONFIG_LIBDIR="$work/none" PKG_CONFIG_PATH="$work/none" show "${vars[0]}")
+[ "$found" = "$work/hexarray's bin/hexarray-embed" ] || { echo "the hexarray-embed beside hexarray is '$found'" >&2; exit 1; }
+if make -C "$work" HEXARRAY_EMBED="$work/no bin/hexarray-embed" > "$work/fail.log" 2>&1; then
+  echo "the build succeeded without hexarray-embed" >&2; exit 1
 fi
-grep -q "hexarray: '$work/no share' holds no hexarray-embed-unit; set HEXARRAY_SHARE=" "$work/fail.log" ||
-  { cat "$work/fail.log"; echo "no message naming the share folder tried" >&2; exit 1; }
-echo "the share folder: pkg-config's, or a message naming the one tried"
+grep -q "hexarray: '$work/no bin/hexarray-embed' is no program; set HEXARRAY_EMBED=" "$work/fail.log" ||
+  { cat "$work/fail.log"; echo "no message naming the program tried" >&2; exit 1; }
+echo "hexarray-embed: pkg-config's, the one beside hexarray, or a message naming the one tried"

@@ -3,8 +3,8 @@
 # hexarray that pkg-config finds, and checks each embedded file's bytes
 # against the file with od: the logo, the web collection with a $ in a
 # name, and what the bundler wrote; again after the logo is replaced by a
-# smaller file and ui/app.js is edited; and a second build with nothing to
-# do.
+# smaller file with an older time and ui/app.js is edited; and a second
+# build with nothing changed, which compiles nothing.
 set -eu
 PKG_CONFIG_PATH="$HEXARRAY_PREFIX/share/pkgconfig"
 export PKG_CONFIG_PATH
@@ -17,7 +17,8 @@ same() {
 }
 check() {
   build
-  build -q || { echo "a second build would still do something" >&2; exit 1; }
+  build > second.log
+  if grep -q -- '-o ' second.log; then echo "a second build compiled again:" >&2; cat second.log >&2; exit 1; fi
   same
   same web index.html
   same web 'pri$ce.txt'
@@ -26,7 +27,7 @@ check() {
 printf 'a $ in its name\n' > 'web/pri$ce.txt'
 check
 old=$(cd dist/assets && echo app.*.js)
-printf '\377 smaller' > smaller && mv smaller assets/logo.png
+printf '\377 smaller' > smaller && touch -d 2001-01-01 smaller && mv smaller assets/logo.png
 printf 'console.log("edited");\n' > ui/app.js
 check
 if ./app dist "assets/$old" > /dev/null; then echo "the collection still holds assets/$old" >&2; exit 1; fi
