@@ -65,6 +65,7 @@ work=$(mktemp -d /tmp/bench-embed-steps.XXXXXX)
 trap 'chmod -R u+w "$work" 2> /dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/timing.sh"
 started=$(date +%s)
+load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # prefix_of NAME DIR: DIR if it is an installed hexarray, else DIR's source
 # built and installed into a prefix of its own.
@@ -139,9 +140,19 @@ collection_project() {
 cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_steps LANGUAGES C)
 find_package(hexarray CONFIG REQUIRED)
-# Each custom step under /usr/bin/time, for its peak memory.
-if(DEFINED BENCH_LAUNCH)
-  set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "${BENCH_LAUNCH}")
+# For the peak memory: each custom step under /usr/bin/time, and each of
+# hexarray's programs that CMake itself runs as it configures.
+if(DEFINED BENCH_RSS)
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "${BENCH_RSS}")
+  foreach(program IN ITEMS hexarray::embed hexarray::hexarray)
+    if(TARGET ${program})
+      get_target_property(real ${program} LOCATION)
+      string(REPLACE "::" "-" wrapper "${CMAKE_BINARY_DIR}/rss/${program}")
+      file(WRITE "${wrapper}" "#!/bin/sh\nexec '${BENCH_RSS}' '${real}' \"$@\"\n")
+      file(CHMOD "${wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+      set_target_properties(${program} PROPERTIES IMPORTED_LOCATION "${wrapper}" IMPORTED_LOCATION_RELEASE "${wrapper}")
+    endif()
+  endforeach()
 endif()
 add_executable(app main.c)
 hexarray_embed_collection(app web DIRECTORY ../tree ${BENCH_OPTIONS})
@@ -230,13 +241,21 @@ row() { rows+=("$1"); }
 # change_byte FILE AT: one byte of FILE changes, as an edited file would.
 change_byte() { printf '%02x' $((RANDOM % 256)) | xxd -r -p | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 
+# For the peak memory: a command run under /usr/bin/time, its max RSS added
+# to the file BENCH_RSS_LOG names, and an sh on PATH that runs so, since
+# the shell scripts of a hexarray are run as sh SCRIPT.
 cat > "$work/rss.sh" << 'EOF'
 #!/bin/sh
-log=$1
-shift
-exec /usr/bin/time -f '%M' -a -o "$log" "$@"
+exec /usr/bin/time -f '%M' -a -o "$BENCH_RSS_LOG" "$@"
 EOF
-chmod +x "$work/rss.sh"
+mkdir -p "$work/rss-path"
+cat > "$work/rss-path/sh" << 'EOF'
+#!/bin/sh
+exec /usr/bin/time -f '%M' -a -o "$BENCH_RSS_LOG" /bin/sh "$@"
+EOF
+chmod +x "$work/rss.sh" "$work/rss-path/sh"
+# peak LOG: the largest max RSS in LOG, in MiB, or - where nothing ran.
+peak() { sort -n "$1" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 } END { if (NR == 0) printf "-" }'; }
 
 # a. Clean builds of a collection, against Go's embed.
 for count in "${counts[@]}"; do
@@ -252,22 +271,7 @@ for count in "${counts[@]}"; do
     times=()
     for ((r = 0; r < n; ++r)); do
       bin="$work/a-$count-$version-$r"
-      launch=()
-      # f. The first run at 50,000 files also gives the steps' peak memory.
-      if ((count == big_count && r == 0)); then
-        launch=(-DBENCH_LAUNCH="$work/rss.sh $work/rss-$version.log")
-        : > "$work/rss-$version.log"
-      fi
-      start=$(date +%s.%N)
-      if ((${#launch[@]})); then
-        /usr/bin/time -f '%M' -o "$work/rss-configure-$version.log" \
-          cmake -S "$src/c" -B "$bin" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="${prefix[$version]}" \
-          "${launch[@]}" > "$bin.log" 2>&1 || { cat "$bin.log" >&2; exit 1; }
-        build "$bin"
-      else
-        configure_and_build "$version" "$src/c" "$bin"
-      fi
-      times+=("$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')")
+      times+=("$(seconds configure_and_build "$version" "$src/c" "$bin")")
       expect "$bin/app" "$count" $((count * 1024))
       rm -rf "$bin"
     done
@@ -280,14 +284,24 @@ for count in "${counts[@]}"; do
     expect "$src/app-go" "$count" $((count * 1024))
   done
   cell[$label,other]=$(median "${times[@]}") cell[$label,tool]=Go
+  # f. One more configure and build at the largest count, each of
+  # hexarray's steps under /usr/bin/time (apart from the timed runs, which
+  # the wrappers would slow).
   if ((count == big_count)); then
-    label="f. collection of $count files: peak memory of the build's steps, the largest (MiB)"
-    label2="f. collection of $count files: peak memory of the configure, CMake with its steps (MiB)"
+    label="f. collection of $count files: peak memory of hexarray's steps at configure, the largest (MiB)"
+    label2="f. collection of $count files: peak memory of hexarray's steps at build, the largest (MiB)"
     row "$label"
     row "$label2"
     for version in "${versions[@]}"; do
-      cell[$label,$version]=$(sort -n "$work/rss-$version.log" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }')
-      cell[$label2,$version]=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/rss-configure-$version.log")
+      bin="$work/f-$version"
+      : > "$bin-configure.rss" && : > "$bin-build.rss"
+      BENCH_RSS_LOG=$bin-configure.rss PATH=$work/rss-path:$PATH \
+        configure "$version" "$src/c" "$bin" -DBENCH_RSS="$work/rss.sh"
+      BENCH_RSS_LOG=$bin-build.rss PATH=$work/rss-path:$PATH build "$bin"
+      expect "$bin/app" "$count" $((count * 1024))
+      cell[$label,$version]=$(peak "$bin-configure.rss")
+      cell[$label2,$version]=$(peak "$bin-build.rss")
+      rm -rf "$bin"
     done
   fi
   rm -rf "$src" "$work/gocache"
@@ -468,6 +482,14 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 elapsed=$(($(date +%s) - started))
 table="$out/embed_steps.md"
 {
+  echo "Medians of $runs runs ($big_runs at $big_count files) of \`bench/embed_steps.sh\`, all in one run on one machine:" \
+    "$(nproc) cores, $(cc --version | head -n 1), $(go version | cut -d' ' -f3), $(ld --version | head -n 1)," \
+    "CMake $(cmake --version | head -n 1 | cut -d' ' -f3), Ninja $(ninja --version), -j$jobs; the whole run took ${elapsed} s."
+  echo "The machine is shared with other work and noisy (load average $load_at_start at the start," \
+    "$(cut -d' ' -f1-3 /proc/loadavg) at the end): take a difference of less than about 20% for noise."
+  echo "The Go builds start from an empty GOCACHE, but Debian's Go 1.19 ships its standard library compiled," \
+    "so they compile only the program and its embedded tree."
+  echo
   echo "| case | before | after | Go / ld | ratio |"
   echo "|---|---|---|---|---|"
   for label in "${rows[@]}"; do
@@ -484,8 +506,5 @@ table="$out/embed_steps.md"
     fi
     echo "| $label | $b | $a | $o | ${ratios:--} |"
   done
-  echo
-  echo "Whole run: ${elapsed} s; $runs runs a case ($big_runs at $big_count files), -j$jobs; $(nproc) cores;" \
-    "$(cc --version | head -n 1); $(go version | cut -d' ' -f3); $(ld --version | head -n 1)."
 } > "$table"
 cat "$table"
