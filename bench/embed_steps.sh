@@ -92,10 +92,10 @@ if [ -n "$after" ]; then
   prefix[after]=$(prefix_of after "$after")
 fi
 
-# tree DIR COUNT BYTES: COUNT files of random bytes in folders of 100, as a
+# random_tree DIR COUNT BYTES: COUNT files of random bytes in folders of 100, as a
 # real tree has them, made in one process since 50,000 runs of head would
 # take longer than the builds.
-tree() {
+random_tree() {
   python3 - "$1" "$2" "$3" << 'EOF'
 import os, sys
 root, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
@@ -261,7 +261,7 @@ peak() { sort -n "$1" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 } END { if (
 for count in "${counts[@]}"; do
   src="$work/a-$count"
   mkdir -p "$src"
-  tree "$src/tree" "$count" 1024
+  random_tree "$src/tree" "$count" 1024
   collection_project "$src"
   n=$runs
   ((count == big_count)) && n=$big_runs
@@ -367,7 +367,7 @@ done
 # c. The text way: the seconds of hexarray's steps alone.
 src="$work/c"
 mkdir -p "$src"
-tree "$src/tree" "$text_count" 1024
+random_tree "$src/tree" "$text_count" 1024
 collection_project "$src"
 label="c. collection of $text_count × 1 KiB, HEXARRAY_EMBED_MODE=TEXT: hexarray's steps in a clean build, summed (s)"
 label2="c. the same: configure + clean build, -j$jobs (s)"
@@ -391,7 +391,7 @@ rm -rf "$src"
 for count in "$depends_count" "$configure_count"; do
   src="$work/d-$count"
   mkdir -p "$src"
-  tree "$src/tree" "$count" 1024
+  random_tree "$src/tree" "$count" 1024
   : > "$src/tree.stamp"
   collection_project "$src"
   if ((count == depends_count)); then
