@@ -1,6 +1,6 @@
 # Drives hexarray_embed() in small generated projects, as a user's build would.
 #   cmake -DMODE=<in_tree|failure|interrupted|duplicate|names|build_tree_package|cross_in_tree|cross_given_tool>
-#         -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool> -DWORK=<scratch dir> -DGENERATOR=<gen>
+#         -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool> -DHEXARRAY_EMBED=<built hexarray-embed> -DWORK=<scratch dir> -DGENERATOR=<gen>
 #         [-DBUILD_TREE=<hexarray build tree>] [-DC_COMPILER=<a C compiler>] -P embed_test.cmake
 cmake_minimum_required(VERSION 3.18...4.2)
 
@@ -87,12 +87,22 @@ function(text_path name out_path)
   message(FATAL_ERROR "the build made no '${name}' among: ${texts}")
 endfunction()
 
-# Builds and expects the .inc to be made again, after `why`.
+# The hexarray-embed that the build of a project with hexarray's source in
+# its tree builds when it configures.
+set(embed_program "${bin}/_hexarray_embed_build/hexarray-embed")
+
+# Builds and expects hexarray-embed to be built again, when CMake configures
+# again, after `why`, and the .inc made by it right.
 function(expect_embedding why input)
+  file(TIMESTAMP "${embed_program}" before "%s%f")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
   run("${CMAKE_COMMAND}" --build "${bin}")
-  string(FIND "${out}" "Embedding" at)
-  if(NOT rc EQUAL 0 OR at EQUAL -1)
-    message(FATAL_ERROR "nothing was embedded again after ${why}:\n${out}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the build failed after ${why}:\n${out}")
+  endif()
+  file(TIMESTAMP "${embed_program}" after "%s%f")
+  if(before STREQUAL after)
+    message(FATAL_ERROR "hexarray-embed was not built again after ${why}:\n${out}")
   endif()
   build_and_check("${input}")
 endfunction()
@@ -133,9 +143,10 @@ hexarray_embed(app \"my assets/a file.bin\")" "a file.bin.inc")
   file(WRITE "${src}/my assets/a file.bin" "other contents, longer than the first\n")
   build_and_check("${src}/my assets/a file.bin")
 
-  # A new embed script may write other text, so the .inc depends on it too.
-  file(TOUCH "${hexarray_copy}/embed/hexarray-embed-inc")
-  expect_embedding("a change to the embed script" "${src}/my assets/a file.bin")
+  # A new hexarray-embed may write other text: an edit of its source
+  # builds it again when CMake configures again, and the steps run with it.
+  file(APPEND "${hexarray_copy}/src/embed/inc.cpp" "// edited\n")
+  expect_embedding("an edit of hexarray-embed's source" "${src}/my assets/a file.bin")
 
 elseif(MODE STREQUAL "failure")
   # A directory cannot be embedded: the build stops, says why, and leaves
@@ -155,7 +166,6 @@ hexarray_embed(app logo.png)" "logo.png.inc")
     message(FATAL_ERROR "the build succeeded although the input is a directory")
   endif()
   expect_in("cannot embed '${src}/logo.png': it cannot be opened")
-  expect_in("exit status 254")
   file(GLOB_RECURSE left "${bin}/*.inc" "${bin}/*.inc.*")
   if(left)
     message(FATAL_ERROR "left behind: ${left}")
@@ -167,63 +177,71 @@ hexarray_embed(app logo.png)" "logo.png.inc")
   file(COPY "${WORK}/older/logo.png" DESTINATION "${src}")
   build_and_check("${src}/logo.png")
 
-  # A hexarray ended by a signal after half its text (a crash, the OOM
-  # killer) fails the build as well, and its half is never taken.
+  # A step ended by a signal after half its text (a crash, the OOM killer)
+  # fails the build, and its half is never taken: the next build makes the
+  # text again. The stand-in for hexarray-embed writes the half where the
+  # text goes, as a writer that stages nothing would, then dies, while
+  # ${WORK}/die is there.
   foreach(signal SEGV KILL)
-    file(WRITE "${WORK}/dying-${signal}" "#!/bin/sh\n'${HEXARRAY}' \"$1\" | head -c 13\nkill -${signal} $$\n")
+    string(CONFIGURE [=[#!/bin/sh
+if [ "$1" = inc ] && [ -e '@WORK@/die' ]; then
+  printf '0x66, 0x69,' > "$5"
+  kill -@signal@ $$
+fi
+exec '@HEXARRAY_EMBED@' "$@"
+]=] stand_in @ONLY)
+    file(WRITE "${WORK}/dying-${signal}" "${stand_in}")
     chmod(700 "${WORK}/dying-${signal}")
+    file(WRITE "${WORK}/die" "")
     file(REMOVE_RECURSE "${bin}")
-    write_project("add_executable(hexarray::hexarray IMPORTED)
-set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${WORK}/dying-${signal}\")
+    write_project("add_executable(hexarray::embed IMPORTED)
+set_target_properties(hexarray::embed PROPERTIES IMPORTED_LOCATION \"${WORK}/dying-${signal}\")
 include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")
 add_executable(app main.c)
 hexarray_embed(app logo.png)" "logo.png.inc")
     must_configure()
     run("${CMAKE_COMMAND}" --build "${bin}")
     if(rc EQUAL 0)
-      message(FATAL_ERROR "the build succeeded although hexarray was killed by SIG${signal}:\n${out}")
+      message(FATAL_ERROR "the build succeeded although hexarray-embed was killed by SIG${signal}:\n${out}")
     endif()
-    expect_in("cannot embed '${src}/logo.png': hexarray was killed by signal")
-    file(GLOB_RECURSE left "${bin}/*.inc" "${bin}/*.inc.*")
-    if(left)
-      message(FATAL_ERROR "left behind after SIG${signal}: ${left}")
-    endif()
+    file(REMOVE "${WORK}/die")
+    build_and_check("${src}/logo.png")
   endforeach()
 
 elseif(MODE STREQUAL "interrupted")
-  # A build killed while hexarray writes leaves no .inc that the next build,
-  # going by time stamps alone as Makefiles do, takes as done. The stand-in
-  # for hexarray writes two elements, then kills with SIGKILL the embed
-  # script and the make processes above it, up to `cmake --build`: nothing
-  # is left to clean up, as after the OOM killer or a power cut.
+  # A build killed while hexarray-embed writes leaves no .inc that the next
+  # build takes as done, though Makefiles go by time stamps: the step runs
+  # in every build. The stand-in for hexarray-embed writes two elements
+  # where the text goes, then kills with SIGKILL itself and the make
+  # processes above it, up to `cmake --build`: nothing is left to clean up,
+  # as after the OOM killer or a power cut.
   file(WRITE "${src}/data.bin" "fourteen bytes")
   file(WRITE "${WORK}/kill" "")
   string(CONFIGURE [=[#!/bin/sh
-if [ -e '@WORK@/kill' ]; then
-  '@HEXARRAY@' "$1" | head -c 13
+if [ "$1" = inc ] && [ -e '@WORK@/kill' ]; then
+  printf '0x66, 0x6f,' > "$5"
   build=
   pid=$(sed 's/.*) //' /proc/$PPID/stat | cut -d' ' -f2)
   while [ "$pid" -gt 1 ] && [ "$(cat /proc/$pid/comm)" != cmake ]; do
     build="$build $pid"
     pid=$(sed 's/.*) //' /proc/$pid/stat | cut -d' ' -f2)
   done
-  kill -KILL $build $PPID
+  kill -KILL $build $PPID $$
   exit 1
 fi
-exec '@HEXARRAY@' "$1"
+exec '@HEXARRAY_EMBED@' "$@"
 ]=] stand_in @ONLY)
-  file(WRITE "${WORK}/hexarray" "${stand_in}")
-  chmod(700 "${WORK}/hexarray")
-  set(HEXARRAY "${WORK}/hexarray")
-  write_project("add_executable(hexarray::hexarray IMPORTED)
-set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${HEXARRAY}\")
+  file(WRITE "${WORK}/hexarray-embed" "${stand_in}")
+  chmod(700 "${WORK}/hexarray-embed")
+  write_project("add_executable(hexarray::embed IMPORTED)
+set_target_properties(hexarray::embed PROPERTIES IMPORTED_LOCATION \"${WORK}/hexarray-embed\")
 include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")
 add_executable(app main.c)
 hexarray_embed(app data.bin)" "data.bin.inc")
   must_configure()
   run("${CMAKE_COMMAND}" --build "${bin}")
   if(rc EQUAL 0)
-    message(FATAL_ERROR "the build succeeded although the embed script was killed:\n${out}")
+    message(FATAL_ERROR "the build succeeded although hexarray-embed was killed:\n${out}")
   endif()
   file(REMOVE "${WORK}/kill")
   build_and_check("${src}/data.bin")
@@ -320,7 +338,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 add_executable(app main.c)
 hexarray_embed(app data.bin)" "data.bin.inc")
   if(MODE STREQUAL "cross_given_tool")
-    must_configure("-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
+    must_configure("-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}" "-DHEXARRAY_EMBED_EXECUTABLE=${HEXARRAY_EMBED}")
   else()
     # The target's toolchain and C++ compiler as a user may export them, for
     # every build: neither may reach the build machine's tool. CMake reads
@@ -341,39 +359,39 @@ hexarray_embed(app data.bin)" "data.bin.inc")
     message(FATAL_ERROR "the C-only cross build enabled a C++ compiler: ${cxx}")
   endif()
   build_and_check("${src}/data.bin")
-  set(built "${bin}/hexarray/build-machine/hexarray")
   if(MODE STREQUAL "cross_in_tree")
-    if(NOT EXISTS "${built}")
-      message(FATAL_ERROR "no hexarray was built for the build machine at ${built}")
+    if(NOT EXISTS "${embed_program}")
+      message(FATAL_ERROR "no hexarray-embed was built for the build machine at ${embed_program}")
     endif()
-    file(STRINGS "${bin}/hexarray/build-machine/CMakeCache.txt" leaked REGEX "toolchain\\.cmake|no-such-c")
+    file(STRINGS "${bin}/_hexarray_embed_build/CMakeCache.txt" leaked REGEX "toolchain\\.cmake|no-such-c")
     if(leaked)
-      message(FATAL_ERROR "the target's toolchain reached the build machine's tool: ${leaked}")
+      message(FATAL_ERROR "the target's toolchain reached the build machine's hexarray-embed: ${leaked}")
     endif()
-    # A second build embeds nothing again, and says nothing of the
-    # build-machine step but that it is there.
+    # A second build writes no .inc again, and configures nothing.
+    text_path("data.bin.inc" inc)
+    file(TIMESTAMP "${inc}" before "%s%f")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
     run("${CMAKE_COMMAND}" --build "${bin}")
-    string(FIND "${out}" "Embedding" again)
-    if(NOT again EQUAL -1)
-      message(FATAL_ERROR "the .inc was made again with nothing changed:\n${out}")
+    file(TIMESTAMP "${inc}" after "%s%f")
+    if(NOT before STREQUAL after)
+      message(FATAL_ERROR "the .inc was written again with nothing changed:\n${out}")
     endif()
-    string(REGEX REPLACE "Built target [^\n]*" "" told "${out}")
-    string(FIND "${told}" "build_machine" told_at)
+    string(FIND "${out}" "Re-running CMake" told_at)
     if(NOT told_at EQUAL -1)
-      message(FATAL_ERROR "a build with nothing changed ran the build-machine step:\n${out}")
+      message(FATAL_ERROR "a build with nothing changed configured again:\n${out}")
     endif()
-    # An edit of hexarray builds the tool again, and embeds with the new
+    # An edit of hexarray-embed builds it again, and embeds with the new
     # one: of a source, of a header, and of what both builds share.
-    file(APPEND "${hexarray_copy}/src/main.cpp" "// edited\n")
-    expect_embedding("an edit of hexarray's source" "${src}/data.bin")
+    file(APPEND "${hexarray_copy}/src/embed/main.cpp" "// edited\n")
+    expect_embedding("an edit of hexarray-embed's source" "${src}/data.bin")
     file(APPEND "${hexarray_copy}/src/format.hpp" "// edited\n")
     expect_embedding("an edit of a header of hexarray's" "${src}/data.bin")
     file(READ "${hexarray_copy}/common-build.txt" common)
     string(REPLACE "\nwarnings " "\nwarnings -Wshadow " common "${common}")
     file(WRITE "${hexarray_copy}/common-build.txt" "${common}")
     expect_embedding("a new warning in common-build.txt" "${src}/data.bin")
-  elseif(EXISTS "${built}")
-    message(FATAL_ERROR "hexarray was built although HEXARRAY_EXECUTABLE names one")
+  elseif(EXISTS "${embed_program}")
+    message(FATAL_ERROR "hexarray-embed was built although HEXARRAY_EMBED_EXECUTABLE names one")
   endif()
 
 else()
