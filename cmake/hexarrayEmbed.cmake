@@ -413,6 +413,7 @@ macro(_hexarray_unit_kind me target prefix)
   get_property(_hexarray_checked DIRECTORY PROPERTY HEXARRAY_CHECKED_BUILD_DIR)
   if(NOT _hexarray_checked)
     _hexarray_check_path("${me}" "the build directory " "${CMAKE_CURRENT_BINARY_DIR}")
+    _hexarray_check_path("${me}" "the source directory " "${CMAKE_CURRENT_SOURCE_DIR}")
     set_property(DIRECTORY PROPERTY HEXARRAY_CHECKED_BUILD_DIR TRUE)
   endif()
   # The projects CMake writes for a compile check, as for hexarray's probe,
@@ -520,8 +521,9 @@ endfunction()
 # where it is not empty (with one file), as hexarray-embed names makes them
 # for every build system, after it refused a path no step can take, a
 # symbol that is no C identifier, and a keyword; its message is said after
-# the calling function's name `me`.
-function(_hexarray_symbols me symbol out)
+# the calling function's name `me`. The list `inputs_var` names holds the
+# absolute path of each file.
+function(_hexarray_symbols me symbol inputs_var out)
   set(options "")
   if(NOT symbol STREQUAL "")
     set(options --symbol "${symbol}")
@@ -532,6 +534,10 @@ function(_hexarray_symbols me symbol out)
   if(NOT rc EQUAL 0)
     string(REGEX REPLACE "^hexarray: (names: )?" "" err "${err}")
     string(STRIP "${err}" err)
+    # A symbol is said with the file it is for, whole, from `inputs_var`.
+    foreach(path input IN ZIP_LISTS ARGN ${inputs_var})
+      string(REPLACE "(for '${path}')" "(for '${input}')" err "${err}")
+    endforeach()
     message(FATAL_ERROR "${me}: ${err}")
   endif()
   string(REGEX REPLACE "\n$" "" symbols "${symbols}")
@@ -637,8 +643,10 @@ function(hexarray_embed_data target)
     list(APPEND inputs "${input}")
   endforeach()
   # The symbol is the file name with each character outside [A-Za-z0-9_]
-  # made _, or SYMBOL: hexarray-embed names holds the rule and its refusals.
-  _hexarray_symbols("${me}" "${arg_SYMBOL}" new_symbols ${inputs})
+  # made _, or SYMBOL: hexarray-embed names holds the rule and its refusals,
+  # which name each path as the call gives it (the source directory a
+  # relative one is taken from is checked once, with the build directory).
+  _hexarray_symbols("${me}" "${arg_SYMBOL}" inputs new_symbols ${files})
   set(symbols "")
   set(assets "")
   foreach(input symbol IN ZIP_LISTS inputs new_symbols)

@@ -1084,14 +1084,14 @@ elseif(ROW STREQUAL "starts")
 
 elseif(ROW STREQUAL "interrupted")
   # A build killed while a step writes leaves nothing that the next build
-  # takes for done: an awk on PATH that writes part of the table's or a
-  # unit's text and then kills the whole build, as a power cut or a kill -9
-  # would, with no time to clean up; then a build without it, which must
-  # give every file's new bytes.
-  find_program(real_awk awk)
+  # takes for done: a stand-in for hexarray-embed that, while ${WORK}/kill
+  # is there, writes part of the table or a unit where it goes and then
+  # kills the whole build, as a power cut or a kill -9 would, with no time
+  # to clean up; then a build without it, which must give every file's new
+  # bytes.
   find_program(setsid setsid)
-  if(NOT real_awk OR NOT setsid)
-    skip("this row needs awk and setsid")
+  if(NOT setsid)
+    skip("this row needs setsid")
     return()
   endif()
   file(MAKE_DIRECTORY "${src}/web/css" "${WORK}/shim")
@@ -1111,9 +1111,26 @@ int main(void) {
     return 0;
 }
 ]=])
+  string(CONFIGURE [=[#!/bin/sh
+if [ "$1 $2" = "collection $(cat '@WORK@/kill' 2>/dev/null)" ]; then
+  out= previous=
+  for word in "$@"; do
+    [ "$previous" = --output ] && out=$word
+    previous=$word
+  done
+  printf '/* part of a step' > "$out"
+  kill -KILL 0
+  exit 1
+fi
+exec '@HEXARRAY_EMBED@' "$@"
+]=] stand_in @ONLY)
+  file(WRITE "${WORK}/shim/hexarray-embed" "${stand_in}")
+  chmod(755 "${WORK}/shim/hexarray-embed")
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_interrupted LANGUAGES ${lang})
-${imported}
+add_executable(hexarray::embed IMPORTED)
+set_target_properties(hexarray::embed PROPERTIES IMPORTED_LOCATION \"${WORK}/shim/hexarray-embed\")
+include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")
 add_executable(app ${main})
 hexarray_embed_collection(app web DIRECTORY web)
 ")
@@ -1130,27 +1147,17 @@ hexarray_embed_collection(app web DIRECTORY web)
   must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}")
   must("${CMAKE_COMMAND}" --build "${bin}")
   expect_bytes("the first build")
-  # The table's awk program holds HEXARRAY_ASM_ENTRIES, the one that fills
-  # a unit's templates HEXARRAY_SECTION_SET.
-  foreach(step IN ITEMS "table|HEXARRAY_ASM_ENTRIES" "unit|HEXARRAY_SECTION_SET")
-    string(REPLACE "|" ";" step "${step}")
-    list(GET step 0 what)
-    list(GET step 1 mark)
-    file(WRITE "${WORK}/shim/awk" "#!/bin/sh
-case \"\$*\" in
-  *${mark}*) '${real_awk}' \"\$@\" | head -c 300; kill -KILL 0; exit 1 ;;
-esac
-exec '${real_awk}' \"\$@\"
-")
-    chmod(755 "${WORK}/shim/awk")
+  foreach(what IN ITEMS table unit)
+    file(WRITE "${WORK}/kill" "${what}")
     foreach(name index.html css/site.css a.txt)
       random_file("${src}/web/${name}" 3001)
     endforeach()
     # In a session of its own, so that the kill takes the build and not this test.
-    run("${setsid}" -w "${CMAKE_COMMAND}" -E env "PATH=${WORK}/shim:$ENV{PATH}" "${CMAKE_COMMAND}" --build "${bin}")
+    run("${setsid}" -w "${CMAKE_COMMAND}" --build "${bin}")
     if(rc EQUAL 0)
       message(FATAL_ERROR "the build was killed in the ${what} step, and succeeded:\n${out}")
     endif()
+    file(REMOVE "${WORK}/kill")
     must("${CMAKE_COMMAND}" --build "${bin}")
     expect_bytes("the build after the one killed in the ${what} step")
     message("the build after the one killed in the ${what} step holds every file's new bytes")
