@@ -196,18 +196,21 @@ function(_hexarray_input_dir caller input out_dir)
 endfunction()
 
 # One build product of an input, <input dir>/<name>, from a custom target of
-# its own, which each embedding target depends on: a custom command listed
-# as a source of several targets could run twice at once, and a target in
+# its own, which each embedding target depends on: a step listed as a
+# source of several targets could run twice at once, and a target in
 # another directory could not see it. `command` is hexarray-embed's (asset
 # or inc), run on the input and the output. Sets <out_output> to the
 # product's path and <out_step> to that target.
 #
-# The step runs in every build, after a step that is never done: a file
+# The step runs in every build, as a custom target's command does: a file
 # replaced by an older one (cp -p, tar, rsync -a) has changed though its
 # time says not. hexarray-embed writes the output only when its bytes
-# change, so Ninja (restat) and Make, which look at its time again,
-# compile nothing more when nothing changed. hexarray-embed's own file is
-# a dependency too, so that a new one makes the product again.
+# change, so Ninja (restat, for a byproduct) and Make, which look at its
+# time again, compile nothing more when nothing changed. The output is the
+# target's byproduct, not a custom command's output listed by the targets
+# that use it: the Makefile generators would put such a command into each
+# of those targets, where it runs again, twice (for the target's
+# dependencies, then for its build).
 function(_hexarray_input_step caller input name command comment out_output out_step)
   _hexarray_input_dir("${caller}" "${input}" dir)
   set(output "${dir}/${name}")
@@ -216,30 +219,14 @@ function(_hexarray_input_step caller input name command comment out_output out_s
   set(step "hexarray_step_${step}")
   if(NOT TARGET "${step}")
     file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${input}")
-    _hexarray_again(again)
-    add_custom_command(
-      OUTPUT "${output}"
+    add_custom_target("${step}"
       COMMAND hexarray::embed ${command} --input "${input}" --output "${output}"
-      DEPENDS "${input}" "${again}" hexarray::embed "$<TARGET_FILE:hexarray::embed>"
+      BYPRODUCTS "${output}"
       COMMENT "${comment} ${shown}"
       VERBATIM)
-    add_custom_target("${step}" DEPENDS "${output}")
   endif()
   set(${out_output} "${output}" PARENT_SCOPE)
   set(${out_step} "${step}" PARENT_SCOPE)
-endfunction()
-
-# Sets <out> to a file that no step makes, SYMBOLIC, one per directory: a
-# step that depends on it runs in every build.
-function(_hexarray_again out)
-  set(again "${CMAKE_CURRENT_BINARY_DIR}/hexarray_embed/always")
-  get_property(made DIRECTORY PROPERTY HEXARRAY_AGAIN)
-  if(NOT made)
-    set_property(SOURCE "${again}" PROPERTY SYMBOLIC ON)
-    add_custom_command(OUTPUT "${again}" COMMAND "${CMAKE_COMMAND}" -E true VERBATIM)
-    set_property(DIRECTORY PROPERTY HEXARRAY_AGAIN TRUE)
-  endif()
-  set(${out} "${again}" PARENT_SCOPE)
 endfunction()
 
 # The text of one input, <input dir>/<name>, made by hexarray-embed. Sets
@@ -902,7 +889,6 @@ function(_hexarray_collection_steps id)
   if(unit_use_asm)
     set(text 0)
   endif()
-  set(program_depends hexarray::embed "$<TARGET_FILE:hexarray::embed>")
   string(MD5 step "${dir}")
   string(SUBSTRING "${step}" 0 16 step)
   set(step "hexarray_collection_${step}")
@@ -914,12 +900,12 @@ function(_hexarray_collection_steps id)
     _hexarray_collection_at_configure_time()
   endif()
   _hexarray_generated_unit("${target}" "${table}" ${unit_gnu} "${dir}/${name}.h")
-  add_custom_target("${step}" DEPENDS "${table}" ${outputs})
   add_dependencies("${target}" "${step}")
 endfunction()
 
-# hexarray_embed_collection()'s tree listed now: a step for each unit, which
-# depends on the unit's files, and the table's step; CMake configures again
+# hexarray_embed_collection()'s tree listed now: a step for each unit, and
+# the table's step after them, custom targets that run in every build and
+# write what changed (see _hexarray_input_step); CMake configures again
 # when a directory of the tree changes, as it does when a file is added,
 # removed or renamed in it.
 macro(_hexarray_collection_at_configure_time)
@@ -940,35 +926,29 @@ macro(_hexarray_collection_at_configure_time)
   endif()
   string(REPLACE "\n" ";" watched "${watched}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${watched} "${dir}/files.in")
-  set(indexes "")
   set(index_options "")
-  _hexarray_again(again)
+  set(unit_steps "")
   math(EXPR last "${units} - 1")
   foreach(unit_index RANGE ${last})
     set(unit "${dir}/${name}_files_${unit_index}.${unit_extension}")
     set(index "${dir}/${name}_files_${unit_index}.index")
-    file(READ "${dir}/depends_${unit_index}" files)
-    string(REPLACE "\n" ";" files "${files}")
-    # In every build, as a step that reads a user's file, writing what changed.
-    add_custom_command(
-      OUTPUT "${unit}" "${index}"
+    add_custom_target("${step}_${unit_index}"
       COMMAND hexarray::embed collection unit --use-asm ${unit_use_asm} --use-embed ${unit_use_embed}
               --text ${text} --list "${dir}/files_${unit_index}.list" --output "${unit}" --index "${index}"
-      DEPENDS "${dir}/files_${unit_index}.list" ${files} "${again}" ${program_depends}
+      BYPRODUCTS "${unit}" "${index}"
       COMMENT "Embedding files of collection ${name} (${unit_index})"
       VERBATIM)
     _hexarray_generated_unit("${target}" "${unit}" ${unit_gnu})
-    list(APPEND indexes "${index}")
     list(APPEND index_options --index "${index}")
-    list(APPEND outputs "${unit}")
+    list(APPEND unit_steps "${step}_${unit_index}")
   endforeach()
-  add_custom_command(
-    OUTPUT "${table}"
+  add_custom_target("${step}"
     COMMAND hexarray::embed collection table --name "${name}" --export ${export} --use-asm ${unit_use_asm}
             --list "${dir}/files.list" --output "${table}" ${index_options}
-    DEPENDS "${dir}/files.list" ${indexes} ${program_depends}
+    BYPRODUCTS "${table}"
     COMMENT "Indexing collection ${name}"
     VERBATIM)
+  add_dependencies("${step}" ${unit_steps})
 endmacro()
 
 # hexarray_embed_collection()'s tree listed when it is built, after what
@@ -978,9 +958,8 @@ endmacro()
 # has looked at it.
 macro(_hexarray_collection_at_build_time)
   set(units 8)
-  # After a step that is never done, the listing runs in every build; it
-  # leaves what it did not change as it was, which Ninja and Make then see.
-  _hexarray_again(again)
+  # A custom target: the listing runs in every build, and leaves what it did
+  # not change as it was, which Ninja and Make then see.
   set(made "${dir}/made")
   math(EXPR last "${units} - 1")
   foreach(unit_index RANGE ${last})
@@ -1002,13 +981,16 @@ macro(_hexarray_collection_at_build_time)
       list(APPEND depends "${dependency}")
     endif()
   endforeach()
-  add_custom_command(
-    OUTPUT ${outputs} "${table}"
+  add_custom_target("${step}"
     COMMAND hexarray::embed collection all ${options} --units ${units} --out "${made}" --export ${export}
             --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} --text ${text}
-    DEPENDS "${again}" ${depends} ${targets} ${program_depends}
+    BYPRODUCTS ${outputs} "${table}"
+    DEPENDS ${depends}
     COMMENT "Listing collection ${name}"
     VERBATIM)
+  if(targets)
+    add_dependencies("${step}" ${targets})
+  endif()
 endmacro()
 
 cmake_policy(POP)
