@@ -302,6 +302,12 @@ function(hexarray_embed target)
     list(APPEND taken "${name}")
     list(APPEND taken_from "${input}")
 
+    string(LENGTH "${name}" length)
+    if(length GREATER 255)
+      message(FATAL_ERROR
+        "hexarray_embed(${target}): cannot embed '${input}' as \"${name}\": the name is longer than the 255 bytes "
+        "a file's name may have; give it a shorter one with NAME <other-name>.inc")
+    endif()
     string(REGEX MATCH "[#<>]" refused "${name}")
     if(refused)
       message(FATAL_ERROR
@@ -683,11 +689,9 @@ function(_hexarray_embed_data_units id)
     # A list drops an empty text's name, which - stands for.
     set(text_include -)
     if(NOT unit_use_asm)
-      # The text is named after the file, with only characters that any
-      # header name and CMake's generated files allow.
-      _hexarray_split("${input}" unused file_name)
-      string(REGEX REPLACE "[^A-Za-z0-9_.+-]" "_" text_name "${file_name}")
-      _hexarray_embed_text("${me}" "${input}" "${text_name}.inc" text_dir text text_step)
+      # The input has a folder of its own, so the text needs no name of the
+      # file's, which may be as long as a file name can be.
+      _hexarray_embed_text("${me}" "${input}" "hexarray_text.inc" text_dir text text_step)
       file(RELATIVE_PATH text_include "${unit_dir}" "${text}")
       list(APPEND depends "${text}")
       add_dependencies("${target}" "${text_step}")
@@ -932,10 +936,15 @@ macro(_hexarray_collection_at_configure_time)
   foreach(unit_index RANGE ${last})
     set(unit "${dir}/${name}_files_${unit_index}.${unit_extension}")
     set(index "${dir}/${name}_files_${unit_index}.index")
+    # Its files, which the build may make (FILES naming a custom command's
+    # output), come first.
+    file(READ "${dir}/depends_${unit_index}" files)
+    string(REPLACE "\n" ";" files "${files}")
     add_custom_target("${step}_${unit_index}"
       COMMAND hexarray::embed collection unit --use-asm ${unit_use_asm} --use-embed ${unit_use_embed}
               --text ${text} --list "${dir}/files_${unit_index}.list" --output "${unit}" --index "${index}"
       BYPRODUCTS "${unit}" "${index}"
+      DEPENDS ${files}
       COMMENT "Embedding files of collection ${name} (${unit_index})"
       VERBATIM)
     _hexarray_generated_unit("${target}" "${unit}" ${unit_gnu})

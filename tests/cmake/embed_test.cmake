@@ -1,5 +1,6 @@
 # Drives hexarray_embed() in small generated projects, as a user's build would.
-#   cmake -DMODE=<in_tree|failure|interrupted|duplicate|names|build_tree_package|cross_in_tree|cross_given_tool>
+#   cmake -DMODE=<in_tree|failure|interrupted|duplicate|names|build_tree_package|cross_in_tree|cross_given_tool|
+#                older|concurrent|long_name>
 #         -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool> -DHEXARRAY_EMBED=<built hexarray-embed> -DWORK=<scratch dir> -DGENERATOR=<gen>
 #         [-DBUILD_TREE=<hexarray build tree>] [-DC_COMPILER=<a C compiler>] -P embed_test.cmake
 cmake_minimum_required(VERSION 3.18...4.2)
@@ -392,6 +393,149 @@ hexarray_embed(app data.bin)" "data.bin.inc")
     expect_embedding("a new warning in common-build.txt" "${src}/data.bin")
   elseif(EXISTS "${embed_program}")
     message(FATAL_ERROR "hexarray-embed was built although HEXARRAY_EMBED_EXECUTABLE names one")
+  endif()
+
+elseif(MODE MATCHES "^(older|concurrent|long_name)$")
+  # One program that prints a file's bytes through hexarray_embed() and
+  # through hexarray_embed_data(), a line each.
+  set(long_name "")
+  foreach(i RANGE 1 251)
+    string(APPEND long_name "n")
+  endforeach()
+  string(APPEND long_name ".bin")
+  set(name data.bin)
+  set(inc data.bin.inc)
+  set(calls "hexarray_embed(app data.bin)\nhexarray_embed_data(app data.bin)")
+  set(symbol data_bin)
+  set(options "")
+  if(MODE STREQUAL "long_name")
+    # A name of 255 bytes, the most a file's may have: its text and asset
+    # header are named apart from it; the include name of hexarray_embed()
+    # would be longer, and is refused when CMake configures unless NAME
+    # gives another; the symbol takes SYMBOL, as its header's name would be.
+    set(name "${long_name}")
+    set(inc long.inc)
+    set(calls "hexarray_embed(app ${name} NAME long.inc)\nhexarray_embed_data(app ${name} SYMBOL long_file)")
+    set(symbol long_file)
+    set(options -DHEXARRAY_EMBED_MODE=TEXT)
+  endif()
+  file(WRITE "${src}/main.c" "#include <stdio.h>
+#include \"${symbol}.h\"
+static const unsigned char data[] = {
+#include \"${inc}\"
+};
+int main(void) {
+    size_t i;
+    for (i = 0; i < sizeof data; ++i) printf(\"%02x\", data[i]);
+    printf(\"\\n\");
+    for (i = 0; i < ${symbol}_size; ++i) printf(\"%02x\", ${symbol}[i]);
+    printf(\"\\n\");
+    return 0;
+}
+")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_test LANGUAGES C)
+${imported}
+add_executable(app main.c)
+${calls}
+")
+  # The program holds the file's bytes twice, as CMake reads them; with
+  # `only_data`, the line of hexarray_embed_data() alone.
+  function(expect_bytes why)
+    run("${bin}/app")
+    file(READ "${src}/${name}" want HEX)
+    if(ARGN STREQUAL "only_data")
+      string(FIND "${out}" "\n" at)
+      math(EXPR at "${at} + 1")
+      string(SUBSTRING "${out}" ${at} -1 out)
+      set(want_out "${want}\n")
+    else()
+      set(want_out "${want}\n${want}\n")
+    endif()
+    if(NOT out STREQUAL want_out)
+      message(FATAL_ERROR "${why}: the program does not hold the file's bytes:\n${out}\nwant:\n${want}")
+    endif()
+  endfunction()
+  function(must_build why)
+    run("${CMAKE_COMMAND}" --build "${bin}")
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${why}: the build failed:\n${out}")
+    endif()
+  endfunction()
+  file(WRITE "${src}/${name}" "first bytes\n")
+
+  if(MODE STREQUAL "long_name")
+    file(WRITE "${src}/short.c" "int main(void) { return 0; }\n")
+    file(WRITE "${src}/refused/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_refused LANGUAGES C)
+${imported}
+add_executable(app \"${src}/short.c\")
+hexarray_embed(app \"${src}/${name}\")
+")
+    run("${CMAKE_COMMAND}" -S "${src}/refused" -B "${WORK}/refused" -G "${GENERATOR}")
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "hexarray_embed() took an include name of 259 bytes")
+    endif()
+    expect_in("the name is longer than the 255 bytes a file's name may have; give it a shorter one with NAME")
+    must_configure(${options})
+    must_build("a name of 255 bytes")
+    expect_bytes("a name of 255 bytes")
+    file(WRITE "${src}/${name}" "other bytes, longer than the first\n")
+    must_build("a name of 255 bytes, changed")
+    expect_bytes("a name of 255 bytes, changed")
+    message("a file named with 255 bytes is embedded as text by both functions")
+
+  elseif(MODE STREQUAL "older")
+    # A file replaced by one whose time is older than what the last build
+    # made: by touch -d, and by cp -p of a file written long before. Its
+    # bytes are embedded though no time says it changed.
+    find_program(touch_program touch)
+    find_program(cp_program cp)
+    must_configure()
+    must_build("the first build")
+    expect_bytes("the first build")
+    set(old "${WORK}/old/${name}")
+    file(WRITE "${old}" "bytes of an old copy\n")
+    foreach(way IN ITEMS "touch -d" "cp -p")
+      execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
+      if(way STREQUAL "touch -d")
+        file(WRITE "${src}/${name}" "other bytes, set older\n")
+        must("${touch_program}" -d 2001-01-01 "${src}/${name}")
+      else()
+        must("${touch_program}" -d 2001-01-01 "${old}")
+        must("${cp_program}" -p "${old}" "${src}/${name}")
+      endif()
+      must_build("a file replaced by ${way}")
+      expect_bytes("a file replaced by ${way}")
+      message("a file replaced by ${way} of an older one is embedded")
+    endforeach()
+
+  else()
+    # Two builds of one tree at once, many rounds: each ends right or
+    # fails, and the next build ends right. Two ninjas at once share the
+    # log of the dependencies the compiler found, and one may record none
+    # for main.c when the other took its depfile, after which no change of
+    # an included file compiles main.c again: that is Ninja's, for every
+    # header, so with Ninja only the units hexarray writes, which name
+    # their files themselves, are checked.
+    set(checked "")
+    if(NOT GENERATOR MATCHES "Makefiles")
+      set(checked only_data)
+    endif()
+    must_configure()
+    must_build("the first build")
+    foreach(round RANGE 1 12)
+      string(RANDOM LENGTH ${round}00 bytes)
+      file(WRITE "${src}/${name}" "${bytes}")
+      execute_process(COMMAND "${CMAKE_COMMAND}" --build "${bin}" COMMAND "${CMAKE_COMMAND}" --build "${bin}"
+                      RESULTS_VARIABLE results OUTPUT_VARIABLE out ERROR_VARIABLE out)
+      if(results STREQUAL "0;0")
+        expect_bytes("round ${round}, after two builds that both succeeded" ${checked})
+      endif()
+      must_build("round ${round}, the build after two at once (${results})")
+      expect_bytes("round ${round}, the build after two at once (${results})" ${checked})
+    endforeach()
+    message("two builds at once, 12 rounds: each ended right or failed, and the next build ended right")
   endif()
 
 else()
