@@ -63,8 +63,8 @@ endfunction()
 # _hexarray_embed_build, as a project of its own with the build machine's
 # compiler: the variables that carry a cross toolchain or a user's flags
 # into a new configure are dropped for it, as for the tool of a cross build.
-# The build is incremental, so configuring again costs little, and an edit
-# of a source it is made from configures the project again.
+# The build is incremental and parallel, so configuring again costs little,
+# and an edit of a source it is made from configures the project again.
 function(_hexarray_build_embed_program me)
   get_target_property(source hexarray::embed HEXARRAY_EMBED_SOURCE)
   get_target_property(build hexarray::embed HEXARRAY_EMBED_BUILD)
@@ -86,7 +86,7 @@ function(_hexarray_build_embed_program me)
       message(FATAL_ERROR "${me}: hexarray-embed could not be configured for the build machine in '${build}':\n${log}")
     endif()
   endif()
-  execute_process(COMMAND ${env} "${CMAKE_COMMAND}" --build "${build}" --target hexarray-embed --config Release
+  execute_process(COMMAND ${env} "${CMAKE_COMMAND}" --build "${build}" --target hexarray-embed --config Release --parallel
                   RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${me}: hexarray-embed could not be built for the build machine in '${build}':\n${log}")
