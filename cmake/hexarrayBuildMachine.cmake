@@ -6,7 +6,7 @@
 # already there; otherwise hexarray is built as a native project of its
 # own, with the build machine's own C++ compiler, when a step needs it.
 set(HEXARRAY_EXECUTABLE "" CACHE FILEPATH
-  "A hexarray that runs on the build machine, for hexarray_embed() in a cross build (empty: build one)")
+  "A hexarray that runs on the build machine, for a cross build's own steps (empty: build one)")
 
 add_executable(hexarray::hexarray IMPORTED GLOBAL)
 
