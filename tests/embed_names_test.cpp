@@ -23,12 +23,8 @@ ran names(const std::vector<std::string>& args) {
 // stay apart, a character above 0x7f is one _ however many bytes it takes.
 TEST(Names, AreTheFileNamesMadeIdentifiers) {
     const ran r = names({"--", "assets/a", "a.b", "a.b.c", "dir.d/ab", "9lives.txt", "x/caf\xc3\xa9.txt",
-                         "\xe2\x82\xac\xf0\x9f\x98\x80", "about us.html", "--symbol", "_",
-                         "a\xc3"
-                         "b",
-                         "a\x80"
-                         "b",
-                         "/top/_9"});
+                         "\xe2\x82\xac\xf0\x9f\x98\x80", "about us.html", "--symbol", "_", "a\303b", "a\200b",
+                         "/top/_9", std::string("\xc2\xbfq"), "y\xbf", "z\xc0"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "a\n"
@@ -43,7 +39,10 @@ TEST(Names, AreTheFileNamesMadeIdentifiers) {
               "_\n"
               "a_b\n"  // a lead byte alone is a character
               "ab\n"   // and a continuation byte alone is none
-              "_9\n");
+              "_9\n"
+              "_q\n"  // the last continuation byte, 0xbf, goes too
+              "y\n"
+              "z_\n");  // and 0xc0, none, is a character
     EXPECT_EQ(r.err, "");
 }
 
@@ -111,14 +110,17 @@ std::vector<refusal> refusals() {
     const std::string syntax = ", which CMake, Make or Ninja would take for syntax; rename it";
     for (const char* c : {"[", "]", "\\", ";", "|", ":", "?", "$("}) {
         const std::string path = std::string("d") + c + "/f";
-        rows.push_back({"char", {"ok", path}, "'" + path + "' holds a '" + c + "'" + syntax});
-        rows.push_back({"char", {"d/f" + std::string(c)}, "'d/f" + std::string(c) + "' holds a '" + c + "'" + syntax});
+        const std::string in_name = std::string("d/f").append(c);
+        const std::string holds = std::string("' holds a '").append(c).append("'").append(syntax);
+        rows.push_back({"char", {"ok", path}, std::string("'").append(path).append(holds)});
+        rows.push_back({"char", {in_name}, std::string("'").append(in_name).append(holds)});
     }
     for (const int code : {0x01, 0x09, 0x0a, 0x1f, 0x7f}) {
         const std::string path = std::string("a") + static_cast<char>(code) + "b";
         char shown[48];
-        std::snprintf(shown, sizeof shown, "a control character (0x%02x)", code);
-        rows.push_back({"control", {path}, "'" + path + "' holds " + shown + syntax});
+        (void)std::snprintf(shown, sizeof shown, "a control character (0x%02x)", code);
+        rows.push_back(
+            {"control", {path}, std::string("'").append(path).append("' holds ").append(shown).append(syntax)});
     }
     return rows;
 }

@@ -185,6 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"align_zero", {"--align", "0", "--out", "out", "a", "b", "-"}, 2, "--align 0 is no power of two"},
         refusal{"align_too_big", {"--align", "536870912", "--out", "out", "a", "b", "-"}, 2, "no power of two"},
         refusal{"align_sign", {"--align", "+16", "--out", "out", "a", "b", "-"}, 2, "no power of two"},
+        refusal{"asset_quote", {"--out", "out", "a", "x\".asset.h", "-"}, 1, "'x\".asset.h' (for a) holds a quote"},
+        refusal{"inc_backslash", {"--out", "out", "a", "a.asset.h", "x\\y.inc"}, 1, "'x\\y.inc' (for a) holds"},
+        refusal{"inc_newline", {"--out", "out", "a", "a.asset.h", "x\ny.inc"}, 1, "no #include can name"},
         refusal{"from_missing", {"--from", "nowhere", "--out", "out"}, 1, "'nowhere'"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -512,18 +512,13 @@ int header(const std::string& name, const std::string& exported, const std::stri
 
 // --- unit ------------------------------------------------------------------
 
-// Gzips a file in process, with no name and no time in the header, as
-// gzip -9n writes one: zlib's deflate at its best level, zlib being built
-// into the program, so the bytes are the same on every machine a build of
-// it runs on.
-int gzip_file(const std::string& input, const std::string& output, std::uint64_t& in_size, std::uint64_t& out_size) {
-    std::string bytes;
-    const auto failed = [&] { return say("cannot gzip " + input + " into " + output); };
-    if (!read_whole(input, bytes)) return failed();
+// The bytes gzip'd at zlib's best level with `mem_level`, with no name and
+// no time in the header, as gzip -n writes one; false where zlib fails.
+bool gzipped(const std::string& bytes, int mem_level, std::string& packed) {
     z_stream z{};
     // 15 + 16: the largest window, in gzip's wrapping.
-    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return failed();
-    std::string packed;
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    packed.clear();
     std::size_t taken = 0;
     int result = Z_OK;
     // In pieces that zlib's 32-bit counts can take, however large the file.
@@ -532,7 +527,7 @@ int gzip_file(const std::string& input, const std::string& output, std::uint64_t
     while (result == Z_OK) {
         if (z.avail_in == 0 && taken < bytes.size()) {
             const std::size_t n = std::min(piece, bytes.size() - taken);
-            z.next_in = reinterpret_cast<Bytef*>(bytes.data() + taken);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()) + taken);
             z.avail_in = static_cast<uInt>(n);
             taken += n;
         }
@@ -543,7 +538,20 @@ int gzip_file(const std::string& input, const std::string& output, std::uint64_t
         if (result == Z_BUF_ERROR) result = Z_OK;
     }
     deflateEnd(&z);
-    if (result != Z_STREAM_END) return failed();
+    return result == Z_STREAM_END;
+}
+
+// Gzips a file in process with zlib, which is built into the program, so
+// the bytes are the same on every machine a build of it runs on. Of two
+// sizes of zlib's buffers, the smaller result: zlib's blocks at one size
+// alone come out a little larger than gzip -9n's over a tree of text
+// (/usr/share/doc), where its smaller blocks win on some files.
+int gzip_file(const std::string& input, const std::string& output, std::uint64_t& in_size, std::uint64_t& out_size) {
+    std::string bytes, packed, other;
+    const auto failed = [&] { return say("cannot gzip " + input + " into " + output); };
+    if (!read_whole(input, bytes)) return failed();
+    if (!gzipped(bytes, 9, packed) || !gzipped(bytes, 5, other)) return failed();
+    if (other.size() < packed.size()) packed.swap(other);
     in_size = bytes.size();
     out_size = packed.size();
     return place(output, packed, false) != 0 ? failed() : 0;

@@ -2,14 +2,19 @@
 // collection's files, and writes its plan, header, units and table, for
 // CMake's hexarray_embed_collection() and for Meson and Make alike.
 //
-//   hexarray-embed collection plan OPTION... [FILE...]
-//   hexarray-embed collection all OPTION... [FILE...]
-//   hexarray-embed collection header NAME EXPORT OUTDIR [TYPEDIR]
-//   hexarray-embed collection unit USE_ASM USE_EMBED HEXARRAY LIST UNIT INDEX
-//   hexarray-embed collection table NAME EXPORT USE_ASM LIST TABLE INDEX...
+//   hexarray-embed collection plan|all OPTION... [--] [FILE...]
+//   hexarray-embed collection header --name NAME --export 0|1 --out DIR [--types DIR]
+//   hexarray-embed collection unit --use-asm 0|1 --use-embed 0|1 --text 0|1 --list LIST
+//                                  --output UNIT --index INDEX [--compiler WORD]...
+//   hexarray-embed collection table --name NAME --export 0|1 --use-asm 0|1 --list LIST
+//                                   --output TABLE --index INDEX [--index INDEX]...
 //
-// with the arguments, options, outputs and messages of
-// embed/hexarray-embed-collection, which says what each does.
+// with the options, outputs and messages of embed/hexarray-embed-collection,
+// which says what each does, but for --text 0|1 in place of its --hexarray
+// TOOL (the text is made in process) and --compiler WORD, once for each
+// word a compile starts with (plan, all and unit): where those may send it
+// to another machine, the units take the text and neither the assembler's
+// include nor #embed. Files are gzip'd in process, with zlib.
 #pragma once
 
 #include <string>

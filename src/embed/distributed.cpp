@@ -13,8 +13,6 @@
 
 #include "files.hpp"
 
-extern char** environ;
-
 namespace hexarray::embed {
 namespace {
 

@@ -224,15 +224,21 @@ int embed_names(std::span<const std::string> args) {
     }
     if (paths.empty() || (symbol_given && paths.size() != 1)) return names_usage_error();
     std::string out;
+    // Each message in CMake's words, "'SYMBOL' (for 'PATH') ...".
+    const auto refuse = [](std::string_view what, std::string_view path, std::string_view why) {
+        std::string message = "'";
+        message.append(what).append("'");
+        if (!path.empty()) message.append(" (for '").append(path).append("')");
+        return say(message.append(why));
+    };
     for (const std::string& path : paths) {
         if (const std::string c = refused_in(path); !c.empty())
-            return say("'" + path + "' holds " + c + ", which CMake, Make or Ninja would take for syntax; rename it");
+            return refuse(path, "",
+                          std::string(" holds ").append(c).append(
+                              ", which CMake, Make or Ninja would take for syntax; rename it"));
         const std::string made = symbol_given ? symbol : symbol_of_path(path);
-        if (!is_c_identifier(made))
-            return say("'" + made + "' (for '" + path + "') is no C identifier; give one with SYMBOL <name>");
-        if (is_keyword(made))
-            return say("'" + made + "' (for '" + path +
-                       "') is a C or C++ keyword; give another name with SYMBOL <name>");
+        if (!is_c_identifier(made)) return refuse(made, path, " is no C identifier; give one with SYMBOL <name>");
+        if (is_keyword(made)) return refuse(made, path, " is a C or C++ keyword; give another name with SYMBOL <name>");
         out.append(made).append("\n");
     }
     return write_all(STDOUT_FILENO, out) == 0 ? 0 : say("names: cannot write to standard output");

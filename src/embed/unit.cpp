@@ -181,6 +181,15 @@ int embed_unit(std::span<const std::string> args) {
             return say("unit: '" + t.symbol + "' (for '" + t.asset + "') is no C identifier; give another symbol");
         if (is_keyword(t.symbol))
             return say("unit: '" + t.symbol + "' (for '" + t.asset + "') is a C or C++ keyword; give another symbol");
+        // Both are written in the unit's #include "...", which has no way
+        // to spell a quote, a backslash or a control character.
+        for (const std::string* name : {&t.asset, &t.inc})
+            if (name->find_first_of("\"\\") != std::string::npos || std::any_of(name->begin(), name->end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+                }))
+                return say("unit: '" + *name + "' (for " + t.symbol +
+                           ") holds a quote, a backslash or a control character, which no #include can name; "
+                           "rename it");
         files.push_back(std::move(t));
     }
     if (make_directories(out) != 0) return say("cannot make " + out);
@@ -198,7 +207,7 @@ int embed_unit(std::span<const std::string> args) {
         std::string source = unit_source(source_template, t.symbol, t.asset, t.inc, s);
         if (together)
             units += source;
-        else if (place(out + "/" + t.symbol + "." + extension, source, true) != 0)
+        else if (place(std::string(out).append("/").append(t.symbol).append(".").append(extension), source, true) != 0)
             return 1;
     }
     if (together && write_all(STDOUT_FILENO, units) != 0) return say("unit: cannot write the units to standard output");

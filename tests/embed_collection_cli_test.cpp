@@ -1,0 +1,200 @@
+// hexarray-embed collection's command line: header, unit and table with
+// named options, --text and --compiler, and gzip in process, with the
+// answers from outside the program (the rule written here, gzip -dc, the
+// hexarray tool's format written out).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "embed_test_support.hpp"
+#include "reference.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hexarray::testing::in_scratch_folder;
+using hexarray::testing::names_in_tree;
+using hexarray::testing::ran;
+using hexarray::testing::read_file;
+using hexarray::testing::run_program;
+using hexarray::testing::write_file;
+
+class CollectionLine : public in_scratch_folder {
+protected:
+    ran collection(const std::vector<std::string>& args) {
+        std::vector<std::string> words{HEXARRAY_EMBED_BINARY, "collection"};
+        words.insert(words.end(), args.begin(), args.end());
+        return run_program(words, scratch);
+    }
+    // A list of the plan's form: NAME PATH SYMBOL TYPE COMPRESS.
+    void write_list(const std::string& path, const std::string& compress = "-") {
+        write_file("files/a.txt", "a\n");
+        write_file("files/caf\xc3\xa9.bin", std::string("\x00\xff\x80", 3));
+        write_file(path, "a.txt\t" + (root / "files/a.txt").string() + "\thexarray_w_0_1\ttext/plain\t" + compress +
+                             "\ncaf\xc3\xa9.bin\t" + (root / "files/caf\xc3\xa9.bin").string() +
+                             "\thexarray_w_0_2\tapplication/octet-stream\t" + compress + "\n");
+    }
+};
+
+struct bad_line {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const bad_line& c, std::ostream* os) { *os << c.name; }
+
+class CollectionBadLine : public CollectionLine, public ::testing::WithParamInterface<bad_line> {};
+
+// A command line the step cannot take is 2, with its usage, and writes nothing.
+TEST_P(CollectionBadLine, IsTwoAndWritesNothing) {
+    write_list("list");
+    write_file("index", "");
+    const ran r = collection(GetParam().args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("usage: hexarray-embed collection"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists("out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CollectionBadLine,
+    ::testing::Values(bad_line{"header_positional", {"header", "web", "0", "out"}},
+                      bad_line{"header_no_out", {"header", "--name", "web", "--export", "0"}},
+                      bad_line{"header_twice",
+                               {"header", "--name", "web", "--name", "w", "--export", "0", "--out", "out"}},
+                      bad_line{"header_export_two", {"header", "--name", "web", "--export", "2", "--out", "out"}},
+                      bad_line{"header_no_value", {"header", "--name", "web", "--export", "0", "--out"}},
+                      bad_line{"unit_positional", {"unit", "0", "0", "", "list", "out/u.c", "out/i"}},
+                      bad_line{"unit_hexarray",
+                               {"unit", "--use-asm", "0", "--use-embed", "0", "--hexarray", "hexarray", "--list",
+                                "list", "--output", "out/u.c", "--index", "out/i"}},
+                      bad_line{"unit_no_text",
+                               {"unit", "--use-asm", "0", "--use-embed", "0", "--list", "list", "--output", "out/u.c",
+                                "--index", "out/i"}},
+                      bad_line{"unit_text_two",
+                               {"unit", "--use-asm", "0", "--use-embed", "0", "--text", "2", "--list", "list",
+                                "--output", "out/u.c", "--index", "out/i"}},
+                      bad_line{"table_positional", {"table", "web", "0", "0", "list", "out/t.c", "index"}},
+                      bad_line{"table_no_index",
+                               {"table", "--name", "web", "--export", "0", "--use-asm", "0", "--list", "list",
+                                "--output", "out/t.c"}},
+                      bad_line{"all_positional", {"all", "web", "0", "0", "0", "", ".", "out", "files/a.txt"}},
+                      bad_line{"no_step", {"frob"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// header writes the collection's header, and the entry type and the C++
+// view in --types (or --out where none is given).
+TEST_F(CollectionLine, HeaderTakesNamedOptions) {
+    const ran r = collection({"header", "--out", "out", "--export", "1", "--name", "web", "--types", "types"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names_in_tree("out"), std::vector<std::string>{"web.h"});
+    EXPECT_EQ(names_in_tree("types"), (std::vector<std::string>{"hexarray/collection.hpp", "hexarray_collection.h"}));
+    EXPECT_NE(read_file("out/web.h").find("web_find"), std::string::npos);
+    ASSERT_EQ(collection({"header", "--name", "web", "--export", "0", "--out", "alone"}).status, 0);
+    EXPECT_EQ(names_in_tree("alone"),
+              (std::vector<std::string>{"hexarray/collection.hpp", "hexarray_collection.h", "web.h"}));
+}
+
+// --text 1 writes each file's text as the hexarray tool writes it, and the
+// unit includes it; --text 0 writes none.
+TEST_F(CollectionLine, UnitWritesTheTextOnlyWithText) {
+    write_list("list");
+    for (const char* text : {"0", "1"}) {
+        const std::string out = std::string("out") + text;
+        fs::create_directories(out);
+        const ran r = collection({"unit", "--use-asm", "1", "--use-embed", "1", "--text", text, "--list", "list",
+                                  "--output", out + "/u.c", "--index", out + "/i"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fs::exists(out + "/hexarray_w_0_1.inc"), text[0] == '1');
+        EXPECT_EQ(read_file(out + "/u.c").find("#include \"hexarray_w_0_2.inc\"") != std::string::npos, text[0] == '1');
+    }
+    EXPECT_EQ(read_file("out1/hexarray_w_0_2.inc"),
+              hexarray::testing::reference_text(std::string("\x00\xff\x80", 3)) + "\n");
+    EXPECT_NE(read_file("out0/u.c").find("#error \"hexarray: hexarray_w_0_1 was made for the assembler or #embed"),
+              std::string::npos);
+}
+
+// Two indexes are the table of their lines one after the other.
+TEST_F(CollectionLine, TableTakesEachIndex) {
+    write_list("list");
+    fs::create_directories("out");
+    ASSERT_EQ(collection({"unit", "--use-asm", "0", "--use-embed", "0", "--text", "1", "--list", "list", "--output",
+                          "out/u.c", "--index", "out/i"})
+                  .status,
+              0);
+    const std::string index = read_file("out/i");
+    const std::size_t second = index.find('\n') + 1;
+    write_file("out/i1", index.substr(0, second));
+    write_file("out/i2", index.substr(second));
+    const std::vector<std::string> table{"table", "--name", "w", "--export", "0", "--use-asm", "1", "--list", "list"};
+    std::vector<std::string> one = table, two = table;
+    one.insert(one.end(), {"--output", "out/one.c", "--index", "out/i"});
+    two.insert(two.end(), {"--index", "out/i1", "--output", "out/two.c", "--index", "out/i2"});
+    ASSERT_EQ(collection(one).status, 0);
+    const ran r = collection(two);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("out/two.c"), read_file("out/one.c"));
+    // The name's nine bytes escaped, and the file's three.
+    EXPECT_NE(read_file("out/one.c").find("{\"caf\\303\\251.bin\", 9, hexarray_w_0_2, 3, \""), std::string::npos);
+}
+
+// gzip in process: no gzip on PATH, each .gz with gzip's header of no name
+// and no time at zlib's best level, and gzip -dc gives the file's bytes.
+TEST_F(CollectionLine, GzipsWithNoGzipOnPath) {
+    std::string big;
+    for (int i = 0; i < 3000; ++i) big += "line " + std::to_string(i % 13) + "\n";
+    write_file("tree/big.txt", big);
+    write_file("tree/tiny", "x");
+    write_file("tree/high\xc3\xa9", std::string(500, '\xe9'));
+    const char* old_path = std::getenv("PATH");
+    const std::string saved = old_path != nullptr ? old_path : "";
+    fs::create_directories("nothing");
+    setenv("PATH", (root / "nothing").c_str(), 1);
+    const ran r =
+        collection({"all", "--name", "w", "--directory", "tree", "--compress", "gzip", "--text", "1", "--out", "out"});
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The tiny file does not shrink, and has no .gz.
+    std::vector<std::string> gz;
+    for (const std::string& name : names_in_tree("out"))
+        if (name.ends_with(".gz")) gz.push_back(name);
+    ASSERT_EQ(gz.size(), 2U);
+    for (const std::string& name : gz) {
+        const std::string bytes = read_file("out/" + name);
+        // ID, deflate, no flags, mtime 0, "best" (2), Unix (3).
+        EXPECT_EQ(bytes.substr(0, 10), std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10)) << name;
+        const ran plain = run_program({"gzip", "-dc", "out/" + name}, scratch);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        EXPECT_TRUE(plain.out == big || plain.out == std::string(500, '\xe9')) << name;
+    }
+}
+
+// --compiler of plan|all and unit: a compile that may run elsewhere gets
+// the text and neither the assembler's include nor #embed.
+TEST_F(CollectionLine, CompilerThatSendsCompilesAwayTakesTheText) {
+    write_file("bin/distcc", "#!/bin/sh\n");
+    fs::permissions("bin/distcc", fs::perms::owner_all);
+    write_file("tree/a.txt", "a\n");
+    const char* old_path = std::getenv("PATH");
+    const std::string saved = old_path != nullptr ? old_path : "";
+    setenv("PATH", (root / "bin").string().append(":").append(saved).c_str(), 1);
+    const auto all = [&](const std::string& out, std::vector<std::string> more) {
+        std::vector<std::string> args{"all", "--name", "w", "--directory", "tree", "--out", out};
+        args.insert(args.end(), more.begin(), more.end());
+        const ran r = collection(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_file(out + "/w_files.c");
+    };
+    const std::string text = all("text", {"--text", "1"});
+    const std::string away =
+        all("away", {"--use-asm", "1", "--use-embed", "1", "--compiler", "distcc", "--compiler", "cc"});
+    const std::string here = all("here", {"--use-asm", "1", "--use-embed", "1", "--compiler", "cc"});
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(away, text);
+    EXPECT_TRUE(fs::exists("away/hexarray_w_0_1.inc"));
+    EXPECT_NE(here, text);
+    EXPECT_FALSE(fs::exists("here/hexarray_w_0_1.inc"));
+}
+
+}  // namespace
