@@ -886,7 +886,6 @@ int main(void) {
     message("${how}: ${count} entries, each as the tree has it, with its media type and gzip'd length "
             "(${gzipped} gzip'd), in the lookup's order")
   endfunction()
-  set(script "${SOURCE_DIR}/embed/hexarray-embed-collection")
   set(locale "")
   execute_process(COMMAND locale -a OUTPUT_VARIABLE locales ERROR_QUIET)
   foreach(candidate de_DE.utf8 en_US.utf8 C.utf8)
@@ -916,7 +915,7 @@ hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip MEDIA_TYPES b ap
     file(WRITE "${WORK}/make/Makefile" "app: main.o embed/tree_files.o embed/tree_table.o
 	\$(CC) -o \$@ \$^
 embed/tree.stamp:
-	sh '${script}' all --name tree --directory '${src}/tree' --out embed --use-asm 1 --use-embed 1 --hexarray '${HEXARRAY}' --compress gzip --media-type b=application/x-b --depfile embed/tree.d --stamp \$@
+	'${HEXARRAY_EMBED}' collection all --name tree --directory '${src}/tree' --out embed --use-asm 1 --use-embed 1 --text 0 --compress gzip --media-type b=application/x-b --depfile embed/tree.d --stamp \$@
 embed/tree.h embed/tree_files.c embed/tree_table.c: | embed/tree.stamp ;
 -include embed/tree.d
 main.o: ${src}/main.c embed/tree.h
@@ -936,8 +935,8 @@ embed/%.o: embed/%.c embed/tree.h
     file(WRITE "${WORK}/meson/meson.build" "project('embed_agree', 'c')
 tree = custom_target('tree', output: ['tree.stamp', 'tree.h', 'hexarray_collection.h', 'tree_files.c', 'tree_table.c'],
   depfile: 'tree.d',
-  command: ['sh', '${script}', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@',
-            '--use-asm', '1', '--use-embed', '1', '--hexarray', '${HEXARRAY}', '--compress', 'gzip',
+  command: ['${HEXARRAY_EMBED}', 'collection', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@',
+            '--use-asm', '1', '--use-embed', '1', '--text', '0', '--compress', 'gzip',
             '--media-type', 'b=application/x-b', '--depfile', '@DEPFILE@',
             '--stamp', '@OUTPUT0@'])
 executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
@@ -951,7 +950,8 @@ executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
 
   # Two files of one name, as Meson and Make may list them, are refused.
   list(GET names 0 first)
-  run(${env} sh "${script}" all --name tree --base "${src}/tree" --out "${WORK}/twice" --use-asm 1 --use-embed 1
+  run(${env} "${HEXARRAY_EMBED}" collection all --name tree --base "${src}/tree" --out "${WORK}/twice" --use-asm 1
+      --use-embed 1 --text 0
       -- "${src}/tree/${first}" "${src}/tree/./${first}")
   if(rc EQUAL 0)
     message(FATAL_ERROR "two files named '${first}' were taken")
@@ -985,7 +985,9 @@ elseif(ROW STREQUAL "batches")
       file(WRITE "${WORK}/pairs_${b}" "${pairs}")
       # Each a little after the one before, so that one lists the folder
       # while others copy into it.
-      string(APPEND commands "(sleep 0.0${b}; sh '${SOURCE_DIR}/embed/hexarray-embed-asset' --from '${WORK}/pairs_${b}' --if-changed) & ")
+      string(APPEND commands "(sleep 0.0${b}; while IFS='	' read -r in out; do "
+                             "'${HEXARRAY_EMBED}' asset --input \"\$in\" --output \"\$out\" || exit 1; "
+                             "done < '${WORK}/pairs_${b}') & ")
     endforeach()
     execute_process(COMMAND sh -c "${commands} failed=0; for job in $(jobs -p); do wait $job || failed=1; done; exit $failed"
                     RESULT_VARIABLE rc ERROR_VARIABLE err)
