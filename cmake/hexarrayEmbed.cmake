@@ -55,6 +55,11 @@ function(_hexarray_embed_program me out)
   if(build AND NOT built)
     _hexarray_build_embed_program("${me}")
     set_property(GLOBAL PROPERTY HEXARRAY_EMBED_BUILT TRUE)
+  elseif(NOT build AND NOT built)
+    # What it wrote when CMake configured (the units, a collection's header
+    # and plan) is written again by a new one.
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${location}")
+    set_property(GLOBAL PROPERTY HEXARRAY_EMBED_BUILT TRUE)
   endif()
   set(${out} "${location}" PARENT_SCOPE)
 endfunction()
