@@ -510,7 +510,7 @@ function(_hexarray_fill_units me dir)
   execute_process(COMMAND "${program}" unit ${options} --out "${dir}" ${files}
                   RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
-    string(REGEX REPLACE "^hexarray: (hexarray-embed-unit: |unit: )?" "" err "${err}")
+    string(REGEX REPLACE "^hexarray: (unit: )?" "" err "${err}")
     message(FATAL_ERROR "${me}: ${err}")
   endif()
 endfunction()
@@ -735,7 +735,7 @@ endfunction()
 # configures. A file of FILES that the build makes (the OUTPUT of an
 # add_custom_command() before the call) need not exist either.
 #
-# hexarray-embed-collection does the listing, filtering, naming, checking,
+# hexarray-embed collection does the listing, filtering, naming, checking,
 # ordering and splitting into units, here as for Meson and Make.
 function(hexarray_embed_collection target name)
   cmake_parse_arguments(PARSE_ARGV 2 arg "HIDDEN;EXPORT" "DIRECTORY;BASE;PREFIX;COMPRESS"

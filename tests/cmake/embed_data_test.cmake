@@ -1581,7 +1581,7 @@ hexarray_embed_collection(app web DIRECTORY web COMPRESS gzip)
   endif()
 
 elseif(ROW STREQUAL "distributed")
-  # What hexarray-embed-distributed, which CMake, Meson and Make all ask,
+  # What hexarray-embed distributed, which CMake, Meson and Make all ask,
   # says of a compile's words: distcc or icecc where they, a link to one,
   # or ccache's prefix name one, and nothing else; then Make's and Meson's
   # examples, whose units go to the text where it says so.
