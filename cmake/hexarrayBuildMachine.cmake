@@ -1,12 +1,12 @@
 # In a cross build with hexarray in its tree (add_subdirectory, FetchContent),
-# hexarray_embed() runs hexarray on the build machine, so the tool must be
-# built for the build machine, not with the target's compilers. It comes
-# from HEXARRAY_EXECUTABLE when that names one already there; otherwise
-# hexarray is built as a native project of its own, with the build machine's
-# own C++ compiler, as the first step of the build. Defines hexarray::hexarray.
-
+# hexarray::hexarray is the tool for the build machine, for a project's own
+# steps that run it (the embedding functions run hexarray-embed, which
+# hexarrayEmbed.cmake builds for the build machine the same way, when CMake
+# configures). It comes from HEXARRAY_EXECUTABLE when that names one
+# already there; otherwise hexarray is built as a native project of its
+# own, with the build machine's own C++ compiler, when a step needs it.
 set(HEXARRAY_EXECUTABLE "" CACHE FILEPATH
-  "A hexarray that runs on the build machine, for hexarray_embed() in a cross build (empty: build one)")
+  "A hexarray that runs on the build machine, for a cross build's own steps (empty: build one)")
 
 add_executable(hexarray::hexarray IMPORTED GLOBAL)
 

@@ -8,22 +8,101 @@
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.18...4.2)
 
-# What every build system that embeds with hexarray shares, in embed/ of
-# hexarray's source tree and where the installed package's config names them
-# (the data directory that Meson and Make users take them from too): the
-# templates of hexarray_embed_data()'s header and unit, and the scripts that
-# write a file's text and its asset header at build time.
-if(DEFINED HEXARRAY_HEADER_TEMPLATE AND DEFINED HEXARRAY_SOURCE_TEMPLATE AND DEFINED HEXARRAY_EMBED_INC
-   AND DEFINED HEXARRAY_EMBED_ASSET)
-  set_property(GLOBAL PROPERTY HEXARRAY_SHARED_FILES "${HEXARRAY_HEADER_TEMPLATE}" "${HEXARRAY_SOURCE_TEMPLATE}"
-                                                     "${HEXARRAY_EMBED_INC}" "${HEXARRAY_EMBED_ASSET}")
-else()
-  get_filename_component(hexarray_shared "${CMAKE_CURRENT_LIST_DIR}/../embed" ABSOLUTE)
-  set_property(GLOBAL PROPERTY HEXARRAY_SHARED_FILES
-    "${hexarray_shared}/hexarray_embed_data.h.in" "${hexarray_shared}/hexarray_embed_data.c.in"
-    "${hexarray_shared}/hexarray-embed-inc" "${hexarray_shared}/hexarray-embed-asset")
-  unset(hexarray_shared)
+# hexarray-embed, the program that does every step of the embedding, at
+# configure time (the asm probe, the units, a collection's plan) and at build
+# time: hexarray::embed. An installed package's config defines it; a ready
+# one can be named with HEXARRAY_EMBED_EXECUTABLE; from hexarray's source
+# tree it is built for the build machine when a function first needs it.
+set(HEXARRAY_EMBED_EXECUTABLE "" CACHE FILEPATH
+  "A hexarray-embed that runs on the build machine, for the embedding functions (empty: build one from the source)")
+if(NOT TARGET hexarray::embed)
+  if(HEXARRAY_EMBED_EXECUTABLE)
+    if(NOT EXISTS "${HEXARRAY_EMBED_EXECUTABLE}" OR IS_DIRECTORY "${HEXARRAY_EMBED_EXECUTABLE}")
+      message(FATAL_ERROR "HEXARRAY_EMBED_EXECUTABLE is '${HEXARRAY_EMBED_EXECUTABLE}', which is not a program")
+    endif()
+    add_executable(hexarray::embed IMPORTED GLOBAL)
+    set_target_properties(hexarray::embed PROPERTIES IMPORTED_LOCATION "${HEXARRAY_EMBED_EXECUTABLE}")
+  elseif(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../src/embed/main.cpp")
+    # Once per build tree, at its top, whichever directory adds hexarray.
+    get_filename_component(_hexarray_source "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+    set(_hexarray_dir "${CMAKE_BINARY_DIR}/_hexarray_embed_build")
+    add_executable(hexarray::embed IMPORTED GLOBAL)
+    set_target_properties(hexarray::embed PROPERTIES
+      IMPORTED_LOCATION "${_hexarray_dir}/hexarray-embed${CMAKE_HOST_EXECUTABLE_SUFFIX}"
+      HEXARRAY_EMBED_SOURCE "${_hexarray_source}" HEXARRAY_EMBED_BUILD "${_hexarray_dir}")
+    unset(_hexarray_source)
+    unset(_hexarray_dir)
+  endif()
 endif()
+
+# Sets <out> to the path of hexarray-embed, for a call at configure time;
+# builds it first where it comes from the source tree and this configure has
+# not built it yet. `me` names the calling function in a message.
+function(_hexarray_embed_program me out)
+  if(NOT TARGET hexarray::embed)
+    message(FATAL_ERROR "${me}: the hexarray::embed target is missing; "
+                        "use find_package(hexarray CONFIG REQUIRED) or add hexarray's source directory")
+  endif()
+  get_target_property(location hexarray::embed IMPORTED_LOCATION)
+  if(NOT location)
+    # An exported target names its file for each configuration it was built in.
+    get_target_property(configurations hexarray::embed IMPORTED_CONFIGURATIONS)
+    list(GET configurations 0 configuration)
+    get_target_property(location hexarray::embed IMPORTED_LOCATION_${configuration})
+  endif()
+  get_target_property(build hexarray::embed HEXARRAY_EMBED_BUILD)
+  get_property(built GLOBAL PROPERTY HEXARRAY_EMBED_BUILT)
+  if(build AND NOT built)
+    _hexarray_build_embed_program("${me}")
+    set_property(GLOBAL PROPERTY HEXARRAY_EMBED_BUILT TRUE)
+  elseif(NOT build AND NOT built)
+    # What it wrote when CMake configured (the units, a collection's header
+    # and plan) is written again by a new one.
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${location}")
+    set_property(GLOBAL PROPERTY HEXARRAY_EMBED_BUILT TRUE)
+  endif()
+  set(${out} "${location}" PARENT_SCOPE)
+endfunction()
+
+# Builds hexarray-embed from hexarray's source tree into the build tree's
+# _hexarray_embed_build, as a project of its own with the build machine's
+# compiler: the variables that carry a cross toolchain or a user's flags
+# into a new configure are dropped for it, as for the tool of a cross build.
+# The build is incremental and parallel, so configuring again costs little,
+# and an edit of a source it is made from configures the project again.
+function(_hexarray_build_embed_program me)
+  get_target_property(source hexarray::embed HEXARRAY_EMBED_SOURCE)
+  get_target_property(build hexarray::embed HEXARRAY_EMBED_BUILD)
+  set(env "${CMAKE_COMMAND}" -E env --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS
+          --unset=LDFLAGS --unset=CMAKE_TOOLCHAIN_FILE --unset=CMAKE_GENERATOR --unset=CMAKE_BUILD_TYPE)
+  # A single-configuration generator of the same kind, with the same make
+  # program, where there is one; else CMake's default.
+  set(generator "")
+  if(CMAKE_GENERATOR MATCHES "^(Ninja|Unix Makefiles)$")
+    set(generator -G "${CMAKE_GENERATOR}" "-DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}")
+  endif()
+  if(NOT EXISTS "${build}/CMakeCache.txt")
+    message(STATUS "hexarray-embed for the build machine: building it in ${build}")
+    execute_process(COMMAND ${env} "${CMAKE_COMMAND}" -S "${source}" -B "${build}" ${generator}
+                            -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DHEXARRAY_INSTALL=OFF
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    if(NOT rc EQUAL 0)
+      file(REMOVE "${build}/CMakeCache.txt")
+      message(FATAL_ERROR "${me}: hexarray-embed could not be configured for the build machine in '${build}':\n${log}")
+    endif()
+  endif()
+  execute_process(COMMAND ${env} "${CMAKE_COMMAND}" --build "${build}" --target hexarray-embed --config Release --parallel
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${me}: hexarray-embed could not be built for the build machine in '${build}':\n${log}")
+  endif()
+  # hexarray's own CMakeLists.txt has common-build.txt and VERSION watched
+  # already, under names of its own, which Ninja would take for a second
+  # rule of the same file.
+  file(GLOB_RECURSE sources "${source}/src/*" "${source}/embed/*")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}/CMakeLists.txt"
+    "${source}/cmake/hexarrayCommon.cmake" ${sources})
+endfunction()
 
 # Paths are taken apart here with / as the only separator, the same on
 # every CMake, so that each character of a user's name stays as it is.
@@ -122,12 +201,22 @@ function(_hexarray_input_dir caller input out_dir)
 endfunction()
 
 # One build product of an input, <input dir>/<name>, from a custom target of
-# its own, which each embedding target depends on: a custom command listed
-# as a source of several targets could run twice at once, and a target in
-# another directory could not see it. `script` is one of the shared scripts,
-# run with `tool` (when not empty), the input and the output. Sets
-# <out_output> to the product's path and <out_step> to that target.
-function(_hexarray_input_step caller input name script tool comment out_output out_step)
+# its own, which each embedding target depends on: a step listed as a
+# source of several targets could run twice at once, and a target in
+# another directory could not see it. `command` is hexarray-embed's (asset
+# or inc), run on the input and the output. Sets <out_output> to the
+# product's path and <out_step> to that target.
+#
+# The step runs in every build, as a custom target's command does: a file
+# replaced by an older one (cp -p, tar, rsync -a) has changed though its
+# time says not. hexarray-embed writes the output only when its bytes
+# change, so Ninja (restat, for a byproduct) and Make, which look at its
+# time again, compile nothing more when nothing changed. The output is the
+# target's byproduct, not a custom command's output listed by the targets
+# that use it: the Makefile generators would put such a command into each
+# of those targets, where it runs again, twice (for the target's
+# dependencies, then for its build).
+function(_hexarray_input_step caller input name command comment out_output out_step)
   _hexarray_input_dir("${caller}" "${input}" dir)
   set(output "${dir}/${name}")
   string(MD5 step "${output}")
@@ -135,38 +224,20 @@ function(_hexarray_input_step caller input name script tool comment out_output o
   set(step "hexarray_step_${step}")
   if(NOT TARGET "${step}")
     file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${input}")
-    set(depends "${input}" "${script}")
-    set(args "")
-    if(tool)
-      # The tool's target, and its file, which an imported tool has no
-      # target to build.
-      list(APPEND depends hexarray::hexarray "$<TARGET_FILE:hexarray::hexarray>")
-      set(args "$<TARGET_FILE:hexarray::hexarray>")
-    endif()
-    add_custom_command(
-      OUTPUT "${output}"
-      COMMAND sh "${script}" ${args} "${input}" "${output}"
-      DEPENDS ${depends}
+    add_custom_target("${step}"
+      COMMAND hexarray::embed ${command} --input "${input}" --output "${output}"
+      BYPRODUCTS "${output}"
       COMMENT "${comment} ${shown}"
       VERBATIM)
-    add_custom_target("${step}" DEPENDS "${output}")
-    # A hexarray built for the build machine in a cross build comes from a
-    # step of its own, which must come first.
-    get_property(built_by TARGET hexarray::hexarray PROPERTY HEXARRAY_BUILT_BY)
-    if(tool AND built_by)
-      add_dependencies("${step}" "${built_by}")
-    endif()
   endif()
   set(${out_output} "${output}" PARENT_SCOPE)
   set(${out_step} "${step}" PARENT_SCOPE)
 endfunction()
 
-# The text of one input, <input dir>/<name>, made by hexarray. Sets
+# The text of one input, <input dir>/<name>, made by hexarray-embed. Sets
 # <out_dir> to the directory to include it from as well.
 function(_hexarray_embed_text caller input name out_dir out_output out_step)
-  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
-  list(GET shared 2 script)
-  _hexarray_input_step("${caller}" "${input}" "${name}" "${script}" ON "Embedding" output step)
+  _hexarray_input_step("${caller}" "${input}" "${name}" inc "Embedding" output step)
   _hexarray_split("${output}" dir name)
   set(${out_dir} "${dir}" PARENT_SCOPE)
   set(${out_output} "${output}" PARENT_SCOPE)
@@ -176,9 +247,7 @@ endfunction()
 # The asset header of one input, <input dir>/asset.h: its SHA-256 and its
 # path, for hexarray_embed_data()'s units.
 function(_hexarray_embed_asset caller input out_output out_step)
-  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
-  list(GET shared 3 script)
-  _hexarray_input_step("${caller}" "${input}" asset.h "${script}" OFF "Hashing" output step)
+  _hexarray_input_step("${caller}" "${input}" asset.h asset "Hashing" output step)
   set(${out_output} "${output}" PARENT_SCOPE)
   set(${out_step} "${step}" PARENT_SCOPE)
 endfunction()
@@ -197,10 +266,7 @@ function(_hexarray_check_call fn target single)
   if(DEFINED arg_${single} AND NOT ARGC EQUAL 4)
     message(FATAL_ERROR "${fn}(${target}): ${single} goes with exactly one file")
   endif()
-  if(NOT TARGET hexarray::hexarray)
-    message(FATAL_ERROR "${fn}: the hexarray::hexarray target is missing; "
-                        "use find_package(hexarray CONFIG REQUIRED) or add hexarray's source directory")
-  endif()
+  _hexarray_embed_program("${fn}" unused)
 endfunction()
 
 # hexarray_embed(<target> <file>... [NAME <include-name>])
@@ -213,7 +279,7 @@ endfunction()
 #   };
 #
 # Relative paths are taken from the current source directory. The .inc is
-# made again when its input (or hexarray) changes. NAME, with a single file,
+# made again when its input (or hexarray-embed) changes. NAME, with a single file,
 # sets the include name instead, to tell apart two inputs whose file names
 # are the same.
 
@@ -241,6 +307,12 @@ function(hexarray_embed target)
     list(APPEND taken "${name}")
     list(APPEND taken_from "${input}")
 
+    string(LENGTH "${name}" length)
+    if(length GREATER 255)
+      message(FATAL_ERROR
+        "hexarray_embed(${target}): cannot embed '${input}' as \"${name}\": the name is longer than the 255 bytes "
+        "a file's name may have; give it a shorter one with NAME <other-name>.inc")
+    endif()
     string(REGEX MATCH "[#<>]" refused "${name}")
     if(refused)
       message(FATAL_ERROR
@@ -263,17 +335,15 @@ option(HEXARRAY_USE_EMBED_DIRECTIVE "hexarray_embed_data(): OFF takes hexarray's
 
 # The compiles of `lang` in `target` go through a distributed compiler
 # (distcc, icecream) when its launcher, or the compiler itself, is one, or
-# ccache hands them to one, as hexarray-embed-distributed tells for every
+# ccache hands them to one, as hexarray-embed distributed tells for every
 # build system: those may compile on machines that have none of the
 # project's files, where the assembler and #embed fail. Sets <out> to the
 # program found, or to nothing.
 function(_hexarray_distributed lang target out)
   get_property(launcher TARGET "${target}" PROPERTY ${lang}_COMPILER_LAUNCHER)
   separate_arguments(arg1 UNIX_COMMAND "${CMAKE_${lang}_COMPILER_ARG1}")
-  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
-  list(GET shared 0 header_template)
-  _hexarray_split("${header_template}" share unused)
-  execute_process(COMMAND sh "${share}/hexarray-embed-distributed" ${CMAKE_${lang}_COMPILER_LAUNCHER} ${launcher}
+  _hexarray_embed_program(hexarray_embed_data program)
+  execute_process(COMMAND "${program}" distributed -- ${CMAKE_${lang}_COMPILER_LAUNCHER} ${launcher}
                           "${CMAKE_${lang}_COMPILER}" ${arg1}
                   OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(${out} "${found}" PARENT_SCOPE)
@@ -298,9 +368,9 @@ function(_hexarray_compiles_asm lang out)
   # Bytes on both sides of 0x80, which some compilers read as negative.
   string(ASCII 1 127 128 255 bytes)
   file(WRITE "${dir}/probe.bin" "${bytes}")
-  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
-  list(GET shared 3 asset_script)
-  execute_process(COMMAND sh "${asset_script}" "${dir}/probe.bin" "${dir}/asset.h" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  _hexarray_embed_program(hexarray_embed_data program)
+  execute_process(COMMAND "${program}" asset --input "${dir}/probe.bin" --output "${dir}/asset.h"
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "hexarray_embed_data: ${err}")
   endif()
@@ -336,8 +406,14 @@ endfunction()
 # takes it. Where it does, no unit can fall to the text, which is then
 # never made.
 macro(_hexarray_unit_kind me target prefix)
-  _hexarray_check_path("${me}" "the build directory " "${CMAKE_BINARY_DIR}")
-  _hexarray_check_path("${me}" "the build directory " "${CMAKE_CURRENT_BINARY_DIR}")
+  # The build directory's path holds the top's, so one check takes both;
+  # once in each directory.
+  get_property(_hexarray_checked DIRECTORY PROPERTY HEXARRAY_CHECKED_BUILD_DIR)
+  if(NOT _hexarray_checked)
+    _hexarray_check_path("${me}" "the build directory " "${CMAKE_CURRENT_BINARY_DIR}")
+    _hexarray_check_path("${me}" "the source directory " "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(DIRECTORY PROPERTY HEXARRAY_CHECKED_BUILD_DIR TRUE)
+  endif()
   # The projects CMake writes for a compile check, as for hexarray's probe,
   # and the Makefile generators' own scripts name files of the build
   # directory as they are, where ${ starts a variable.
@@ -422,44 +498,64 @@ macro(_hexarray_restore id)
   endforeach()
 endmacro()
 
-# Runs hexarray-embed-unit, which fills the templates of each file's header
+# Runs hexarray-embed unit, which fills the templates of each file's header
 # and unit in `dir`: the options, then --, then a symbol, an asset header
-# and a text for each file. The templates configure the build again when
-# they change.
+# and a text for each file.
 function(_hexarray_fill_units me dir)
-  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
-  list(GET shared 0 header_template)
-  list(GET shared 1 source_template)
-  _hexarray_split("${header_template}" share unused)
   list(FIND ARGN -- at)
   list(SUBLIST ARGN 0 ${at} options)
   math(EXPR at "${at} + 1")
   list(SUBLIST ARGN ${at} -1 files)
-  execute_process(COMMAND sh "${share}/hexarray-embed-unit" ${options} --out "${dir}" ${files}
+  _hexarray_embed_program("${me}" program)
+  execute_process(COMMAND "${program}" unit ${options} --out "${dir}" ${files}
                   RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
-    string(REGEX REPLACE "^hexarray: (hexarray-embed-unit: )?" "" err "${err}")
+    string(REGEX REPLACE "^hexarray: (unit: )?" "" err "${err}")
     message(FATAL_ERROR "${me}: ${err}")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header_template}" "${source_template}")
 endfunction()
 
-# The words C (C89 to C23) and C++ (to C++23) keep for themselves, which no
-# symbol may be.
-set(_HEXARRAY_KEYWORDS
-    auto break case char const continue default do double else enum extern float for goto if inline int long
-    register restrict return short signed sizeof static struct switch typedef union unsigned void volatile while
-    _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32 _Decimal64 _Generic _Imaginary
-    _Noreturn _Static_assert _Thread_local alignas alignof bool constexpr false nullptr static_assert
-    thread_local true typeof typeof_unqual
-    and and_eq asm bitand bitor catch char8_t char16_t char32_t class compl concept consteval constinit
-    const_cast co_await co_return co_yield decltype delete dynamic_cast explicit export friend mutable namespace
-    new noexcept not not_eq operator or or_eq private protected public reinterpret_cast requires static_cast
-    template this throw try typeid typename using virtual wchar_t xor xor_eq)
-# A variable is seen only in this directory and below it, and a project that
-# adds hexarray's source directory calls the functions from its own; the
-# functions read this property, which every directory sees.
-set_property(GLOBAL PROPERTY _HEXARRAY_KEYWORDS "${_HEXARRAY_KEYWORDS}")
+# Sets <out> to the symbol of each of the files that follow, or to `symbol`
+# where it is not empty (with one file), as hexarray-embed names makes them
+# for every build system, after it refused a path no step can take, a
+# symbol that is no C identifier, and a keyword; its message is said after
+# the calling function's name `me`. The list `inputs_var` names holds the
+# absolute path of each file.
+function(_hexarray_symbols me symbol inputs_var out)
+  set(options "")
+  if(NOT symbol STREQUAL "")
+    set(options --symbol "${symbol}")
+  endif()
+  _hexarray_embed_program("${me}" program)
+  execute_process(COMMAND "${program}" names ${options} -- ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE symbols ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    string(REGEX REPLACE "^hexarray: (names: )?" "" err "${err}")
+    string(STRIP "${err}" err)
+    # A symbol is said with the file it is for, whole, from `inputs_var`.
+    foreach(path input IN ZIP_LISTS ARGN ${inputs_var})
+      string(REPLACE "(for '${path}')" "(for '${input}')" err "${err}")
+    endforeach()
+    message(FATAL_ERROR "${me}: ${err}")
+  endif()
+  string(REGEX REPLACE "\n$" "" symbols "${symbols}")
+  string(REPLACE "\n" ";" symbols "${symbols}")
+  set(${out} "${symbols}" PARENT_SCOPE)
+endfunction()
+
+# Refuses, named after the calling function `me`, a path (`what` says
+# which) that holds a character no build step can take, by the rule of
+# hexarray-embed names; the symbol given there is only a stand-in.
+function(_hexarray_check_path me what path)
+  _hexarray_embed_program("${me}" program)
+  execute_process(COMMAND "${program}" names --symbol x -- "${path}" RESULT_VARIABLE rc OUTPUT_QUIET
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    string(REGEX REPLACE "^hexarray: (names: )?" "" err "${err}")
+    string(STRIP "${err}" err)
+    message(FATAL_ERROR "${me}: ${what}${err}")
+  endif()
+endfunction()
 
 # What a generated unit is to the target's build: compiled again when
 # `depends` change, also where the compiler reports no dependencies (SDCC);
@@ -539,34 +635,19 @@ function(hexarray_embed_data target)
   set(unit_dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_embed_data/${target}")
   get_property(taken TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_SYMBOLS)
   get_property(taken_from TARGET "${target}" PROPERTY HEXARRAY_EMBED_DATA_INPUTS)
-  get_property(keywords GLOBAL PROPERTY _HEXARRAY_KEYWORDS)
-  set(symbols "")
   set(inputs "")
-  set(assets "")
   foreach(file IN LISTS files)
-    _hexarray_check_path("${me}" "" "${file}")
     _hexarray_absolute("${file}" "${CMAKE_CURRENT_SOURCE_DIR}" input)
-    _hexarray_check_path("${me}" "" "${input}")
-    _hexarray_split("${input}" unused file_name)
-    if(DEFINED arg_SYMBOL)
-      set(symbol "${arg_SYMBOL}")
-    else()
-      # A character, not a byte, becomes one _: the UTF-8 continuation bytes
-      # (0x80 to 0xbf) go first, as Meson's underscorify() sees characters.
-      string(ASCII 128 first_continuation)
-      string(ASCII 191 last_continuation)
-      string(REGEX REPLACE "[${first_continuation}-${last_continuation}]" "" symbol "${file_name}")
-      string(REGEX REPLACE "[^A-Za-z0-9_]" "_" symbol "${symbol}")
-      string(REGEX REPLACE "^([0-9])" "_\\1" symbol "${symbol}")
-    endif()
-    if(NOT symbol MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
-      message(FATAL_ERROR "${me}: '${symbol}' (for '${input}') is no C identifier; "
-                          "give one with SYMBOL <name>")
-    endif()
-    if(symbol IN_LIST keywords)
-      message(FATAL_ERROR "${me}: '${symbol}' (for '${input}') is a C or C++ keyword; "
-                          "give another name with SYMBOL <name>")
-    endif()
+    list(APPEND inputs "${input}")
+  endforeach()
+  # The symbol is the file name with each character outside [A-Za-z0-9_]
+  # made _, or SYMBOL: hexarray-embed names holds the rule and its refusals,
+  # which name each path as the call gives it (the source directory a
+  # relative one is taken from is checked once, with the build directory).
+  _hexarray_symbols("${me}" "${arg_SYMBOL}" inputs new_symbols ${files})
+  set(symbols "")
+  set(assets "")
+  foreach(input symbol IN ZIP_LISTS inputs new_symbols)
     # Each file defines <symbol> and <symbol>_size, and no two may meet.
     foreach(name IN ITEMS "${symbol}" "${symbol}_size")
       list(FIND taken "${name}" at)
@@ -582,7 +663,6 @@ function(hexarray_embed_data target)
     _hexarray_embed_asset("${me}" "${input}" asset asset_step)
     add_dependencies("${target}" "${asset_step}")
     list(APPEND symbols "${symbol}")
-    list(APPEND inputs "${input}")
     list(APPEND assets "${asset}")
   endforeach()
 
@@ -614,11 +694,9 @@ function(_hexarray_embed_data_units id)
     # A list drops an empty text's name, which - stands for.
     set(text_include -)
     if(NOT unit_use_asm)
-      # The text is named after the file, with only characters that any
-      # header name and CMake's generated files allow.
-      _hexarray_split("${input}" unused file_name)
-      string(REGEX REPLACE "[^A-Za-z0-9_.+-]" "_" text_name "${file_name}")
-      _hexarray_embed_text("${me}" "${input}" "${text_name}.inc" text_dir text text_step)
+      # The input has a folder of its own, so the text needs no name of the
+      # file's, which may be as long as a file name can be.
+      _hexarray_embed_text("${me}" "${input}" "hexarray_text.inc" text_dir text text_step)
       file(RELATIVE_PATH text_include "${unit_dir}" "${text}")
       list(APPEND depends "${text}")
       add_dependencies("${target}" "${text_step}")
@@ -629,30 +707,6 @@ function(_hexarray_embed_data_units id)
   endforeach()
   _hexarray_fill_units("${me}" "${unit_dir}" --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} ${fill}
                        -- ${units})
-endfunction()
-
-# The characters no embedded file's path, and no name of a collection, may
-# hold, as hexarray-embed-collection refuses them too: controls, the
-# backslash, which CMake reads as a separator, what splits or groups a CMake
-# list, what Make reads as syntax in a rule, the ? that CMake leaves to the
-# shell as a pattern, and $(, which CMake passes on as a variable of Make's.
-# A path that holds one is refused with a message that names it and the
-# character.
-function(_hexarray_check_path me what path)
-  string(ASCII 1 first_control)
-  string(ASCII 31 last_control)
-  string(ASCII 127 delete)
-  string(REGEX MATCH "[][${first_control}-${last_control}${delete}\\\\;|:?]|[$][(]" refused "${path}")
-  if(refused STREQUAL "")
-    return()
-  endif()
-  if(refused MATCHES "[${first_control}-${last_control}${delete}]")
-    string(HEX "${refused}" code)
-    set(refused "a control character (0x${code})")
-  else()
-    set(refused "a '${refused}'")
-  endif()
-  message(FATAL_ERROR "${me}: ${what}'${path}' holds ${refused}, which CMake, Make or Ninja would take for syntax; rename it")
 endfunction()
 
 # hexarray_embed_collection(<target> <name> [DIRECTORY <dir>] [FILES <file>... [BASE <dir>]]
@@ -681,7 +735,7 @@ endfunction()
 # configures. A file of FILES that the build makes (the OUTPUT of an
 # add_custom_command() before the call) need not exist either.
 #
-# hexarray-embed-collection does the listing, filtering, naming, checking,
+# hexarray-embed collection does the listing, filtering, naming, checking,
 # ordering and splitting into units, here as for Meson and Make.
 function(hexarray_embed_collection target name)
   cmake_parse_arguments(PARSE_ARGV 2 arg "HIDDEN;EXPORT" "DIRECTORY;BASE;PREFIX;COMPRESS"
@@ -690,20 +744,19 @@ function(hexarray_embed_collection target name)
   if(NOT TARGET "${target}")
     message(FATAL_ERROR "hexarray_embed_collection: no target named '${target}'")
   endif()
-  if(NOT TARGET hexarray::hexarray)
-    message(FATAL_ERROR "hexarray_embed_collection: the hexarray::hexarray target is missing; "
-                        "use find_package(hexarray CONFIG REQUIRED) or add hexarray's source directory")
-  endif()
+  _hexarray_embed_program(hexarray_embed_collection program)
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${me}: '${arg_UNPARSED_ARGUMENTS}' is no option; give files with FILES or DIRECTORY")
   endif()
-  if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
-    message(FATAL_ERROR "hexarray_embed_collection(${target}): '${name}' is no C identifier; "
-                        "a collection's name starts its symbols")
-  endif()
-  get_property(keywords GLOBAL PROPERTY _HEXARRAY_KEYWORDS)
-  if(name IN_LIST keywords)
-    message(FATAL_ERROR "${me}: '${name}' is a C or C++ keyword")
+  execute_process(COMMAND "${program}" names --collection "${name}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    string(REGEX REPLACE "^hexarray: (names: )?" "" err "${err}")
+    string(STRIP "${err}" err)
+    # A name that is no identifier is not yet the collection's, as a keyword is.
+    if(err MATCHES "no C identifier")
+      set(me "hexarray_embed_collection(${target})")
+    endif()
+    message(FATAL_ERROR "${me}: ${err}")
   endif()
   if(NOT DEFINED arg_DIRECTORY AND NOT DEFINED arg_FILES)
     message(FATAL_ERROR "${me}: give the files with DIRECTORY, FILES or both")
@@ -726,16 +779,8 @@ function(hexarray_embed_collection target name)
   _hexarray_check_generated_dir("${me}" "${dir}")
   _hexarray_check_path("${me}" "the build directory " "${dir}")
   file(MAKE_DIRECTORY "${dir}")
-  get_property(shared GLOBAL PROPERTY HEXARRAY_SHARED_FILES)
-  list(GET shared 0 header_template)
-  list(GET shared 1 source_template)
-  _hexarray_split("${header_template}" share unused)
-  set(script "${share}/hexarray-embed-collection")
-  set(helpers "${script}" "${share}/hexarray-embed-asset" "${share}/hexarray-embed-inc" "${header_template}"
-              "${source_template}" "${share}/hexarray_collection.c.in"
-              "${share}/hexarray-media-types" "${share}/hexarray/collection.hpp")
 
-  # The options of hexarray-embed-collection, each path checked here first,
+  # The options of hexarray-embed collection, each path checked here first,
   # where CMake still has it whole.
   set(options --name "${name}" --out "${dir}")
   if(DEFINED arg_DIRECTORY)
@@ -804,7 +849,7 @@ function(hexarray_embed_collection target name)
   foreach(glob IN LISTS arg_EXCLUDE)
     list(APPEND options --exclude "${glob}")
   endforeach()
-  # The script checks both, for every build system alike.
+  # hexarray-embed checks both, for every build system alike.
   if(DEFINED arg_COMPRESS)
     list(APPEND options --compress "${arg_COMPRESS}")
   endif()
@@ -829,20 +874,17 @@ function(hexarray_embed_collection target name)
   # The header, and the type every collection shares, once in the build
   # tree: two copies on one include path would each shadow the other.
   set(shared_include "${CMAKE_BINARY_DIR}/hexarray_collection/include")
-  execute_process(COMMAND sh "${script}" header "${name}" ${export} "${dir}" "${shared_include}"
+  execute_process(COMMAND "${program}" collection header --name "${name}" --export ${export} --out "${dir}"
+                          --types "${shared_include}"
                   RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${me}: ${err}")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${share}/hexarray_collection.h.in"
-                                                                 "${share}/hexarray_collection.h"
-                                                                 "${share}/hexarray-media-types"
-                                                                 "${share}/hexarray/collection.hpp")
 
   target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>" "$<BUILD_INTERFACE:${shared_include}>")
   # The steps, from the ways the units may take, which a launcher set on
   # the target later in the directory may still change.
-  _hexarray_defer(_hexarray_collection_steps me target name dir options script helpers export arg_DEPENDS
+  _hexarray_defer(_hexarray_collection_steps me target name dir options program export arg_DEPENDS
                   unit_lang unit_extension unit_gnu unit_use_asm unit_use_embed)
 endfunction()
 
@@ -851,11 +893,10 @@ endfunction()
 function(_hexarray_collection_steps id)
   _hexarray_restore(${id})
   _hexarray_unless_distributed("${target}" unit)
-  set(tool "")
-  set(tool_depends "")
-  if(NOT unit_use_asm)
-    set(tool "$<TARGET_FILE:hexarray::hexarray>")
-    set(tool_depends hexarray::hexarray "$<TARGET_FILE:hexarray::hexarray>")
+  # Whether the units read hexarray's text, which the program makes.
+  set(text 1)
+  if(unit_use_asm)
+    set(text 0)
   endif()
   string(MD5 step "${dir}")
   string(SUBSTRING "${step}" 0 16 step)
@@ -868,20 +909,16 @@ function(_hexarray_collection_steps id)
     _hexarray_collection_at_configure_time()
   endif()
   _hexarray_generated_unit("${target}" "${table}" ${unit_gnu} "${dir}/${name}.h")
-  add_custom_target("${step}" DEPENDS "${table}" ${outputs})
-  get_property(built_by TARGET hexarray::hexarray PROPERTY HEXARRAY_BUILT_BY)
-  if(built_by AND NOT unit_use_asm)
-    add_dependencies("${step}" "${built_by}")
-  endif()
   add_dependencies("${target}" "${step}")
 endfunction()
 
-# hexarray_embed_collection()'s tree listed now: a step for each unit, which
-# depends on the unit's files, and the table's step; CMake configures again
+# hexarray_embed_collection()'s tree listed now: a step for each unit, and
+# the table's step after them, custom targets that run in every build and
+# write what changed (see _hexarray_input_step); CMake configures again
 # when a directory of the tree changes, as it does when a file is added,
 # removed or renamed in it.
 macro(_hexarray_collection_at_configure_time)
-  execute_process(COMMAND sh "${script}" plan ${options} --units auto --not-empty RESULT_VARIABLE rc ERROR_VARIABLE err)
+  execute_process(COMMAND "${program}" collection plan ${options} --units auto --not-empty RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     string(REGEX REPLACE "^hexarray: (collection [A-Za-z0-9_]+: )?" "" err "${err}")
     string(STRIP "${err}" err)
@@ -898,30 +935,34 @@ macro(_hexarray_collection_at_configure_time)
   endif()
   string(REPLACE "\n" ";" watched "${watched}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${watched} "${dir}/files.in")
-  set(indexes "")
+  set(index_options "")
+  set(unit_steps "")
   math(EXPR last "${units} - 1")
   foreach(unit_index RANGE ${last})
     set(unit "${dir}/${name}_files_${unit_index}.${unit_extension}")
     set(index "${dir}/${name}_files_${unit_index}.index")
+    # Its files, which the build may make (FILES naming a custom command's
+    # output), come first.
     file(READ "${dir}/depends_${unit_index}" files)
     string(REPLACE "\n" ";" files "${files}")
-    add_custom_command(
-      OUTPUT "${unit}" "${index}"
-      COMMAND sh "${script}" unit ${unit_use_asm} ${unit_use_embed} "${tool}" "${dir}/files_${unit_index}.list"
-              "${unit}" "${index}"
-      DEPENDS "${dir}/files_${unit_index}.list" ${files} ${helpers} ${tool_depends}
+    add_custom_target("${step}_${unit_index}"
+      COMMAND hexarray::embed collection unit --use-asm ${unit_use_asm} --use-embed ${unit_use_embed}
+              --text ${text} --list "${dir}/files_${unit_index}.list" --output "${unit}" --index "${index}"
+      BYPRODUCTS "${unit}" "${index}"
+      DEPENDS ${files}
       COMMENT "Embedding files of collection ${name} (${unit_index})"
       VERBATIM)
     _hexarray_generated_unit("${target}" "${unit}" ${unit_gnu})
-    list(APPEND indexes "${index}")
-    list(APPEND outputs "${unit}")
+    list(APPEND index_options --index "${index}")
+    list(APPEND unit_steps "${step}_${unit_index}")
   endforeach()
-  add_custom_command(
-    OUTPUT "${table}"
-    COMMAND sh "${script}" table "${name}" ${export} ${unit_use_asm} "${dir}/files.list" "${table}" ${indexes}
-    DEPENDS "${dir}/files.list" ${indexes} ${helpers}
+  add_custom_target("${step}"
+    COMMAND hexarray::embed collection table --name "${name}" --export ${export} --use-asm ${unit_use_asm}
+            --list "${dir}/files.list" --output "${table}" ${index_options}
+    BYPRODUCTS "${table}"
     COMMENT "Indexing collection ${name}"
     VERBATIM)
+  add_dependencies("${step}" ${unit_steps})
 endmacro()
 
 # hexarray_embed_collection()'s tree listed when it is built, after what
@@ -931,12 +972,8 @@ endmacro()
 # has looked at it.
 macro(_hexarray_collection_at_build_time)
   set(units 8)
-  # A step that is never done, so the listing after it runs in every build;
-  # the listing itself leaves what it did not change as it was, which Ninja
-  # and Make then see.
-  set(again "${dir}/${name}.again")
-  set_property(SOURCE "${again}" PROPERTY SYMBOLIC ON)
-  add_custom_command(OUTPUT "${again}" COMMAND sh -c ":" VERBATIM)
+  # A custom target: the listing runs in every build, and leaves what it did
+  # not change as it was, which Ninja and Make then see.
   set(made "${dir}/made")
   math(EXPR last "${units} - 1")
   foreach(unit_index RANGE ${last})
@@ -958,13 +995,16 @@ macro(_hexarray_collection_at_build_time)
       list(APPEND depends "${dependency}")
     endif()
   endforeach()
-  add_custom_command(
-    OUTPUT ${outputs} "${table}"
-    COMMAND sh "${script}" all ${options} --units ${units} --out "${made}" --export ${export}
-            --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} --hexarray "${tool}"
-    DEPENDS "${again}" ${depends} ${targets} ${helpers} ${tool_depends}
+  add_custom_target("${step}"
+    COMMAND hexarray::embed collection all ${options} --units ${units} --out "${made}" --export ${export}
+            --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} --text ${text}
+    BYPRODUCTS ${outputs} "${table}"
+    DEPENDS ${depends}
     COMMENT "Listing collection ${name}"
     VERBATIM)
+  if(targets)
+    add_dependencies("${step}" ${targets})
+  endif()
 endmacro()
 
 cmake_policy(POP)

@@ -309,8 +309,21 @@ endfunction()
 function(build)
   must("${CMAKE_COMMAND}" --build "${bin}")
   string(REGEX MATCHALL "Building (C|CXX) object [^\n]*hexarray_collection[^\n]*" compiled "${out}")
-  string(REGEX MATCHALL "Embedding files of collection [a-z]+ \\([0-9]+\\)" embedded "${out}")
-  string(REGEX MATCHALL "Indexing collection [a-z]+" indexed "${out}")
+  # The units and tables it wrote, named as the steps that write them.
+  written(units "/hexarray_collection/[^/]+/[a-z]+/[a-z]+_files_[0-9]+[.]c(pp)?$" units)
+  set(embedded "")
+  foreach(unit IN LISTS units)
+    string(REGEX MATCH "/([a-z]+)_files_([0-9]+)[.]c(pp)?$" unused "${unit}")
+    list(APPEND embedded "Embedding files of collection ${CMAKE_MATCH_1} (${CMAKE_MATCH_2})")
+  endforeach()
+  written(tables "/hexarray_collection/[^/]+/[a-z]+/[a-z]+[.]c(pp)?$" tables)
+  set(indexed "")
+  foreach(table IN LISTS tables)
+    string(REGEX MATCH "/([a-z]+)/([a-z]+)[.]c(pp)?$" unused "${table}")
+    if(CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2)
+      list(APPEND indexed "Indexing collection ${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
   list(LENGTH compiled n_compiled)
   set(compiled "${compiled}" PARENT_SCOPE)
   set(n_compiled ${n_compiled} PARENT_SCOPE)
@@ -378,8 +391,8 @@ hexarray_embed_collection(app prefixes DIRECTORY pre FILES other/a BASE other)
 
   # Nothing changed: nothing is done.
   build()
-  if(out MATCHES "Embedding|Indexing|Building|Re-running")
-    message(FATAL_ERROR "a build with nothing changed did something:\n${out}")
+  if(embedded OR indexed OR out MATCHES "Building|Re-running")
+    message(FATAL_ERROR "a build with nothing changed did something:\n${embedded}\n${indexed}\n${out}")
   endif()
   # A changed file: its unit and the table.
   file(WRITE "${src}/many/file7.txt" "file number seven, changed\n")
@@ -407,14 +420,14 @@ hexarray_embed_collection(app prefixes DIRECTORY pre FILES other/a BASE other)
   file(RENAME "${src}/web/empty.txt" "${src}/web/nothing.txt")
   build()
   file(RENAME "${src}/web/nothing.txt" "${src}/web/empty.txt")
-  if(NOT out MATCHES "Indexing collection web")
+  if(NOT indexed MATCHES "Indexing collection web")
     message(FATAL_ERROR "a renamed file did not index web again:\n${out}")
   endif()
   build()
   check_program()
   build()
-  if(out MATCHES "Embedding|Indexing|Building")
-    message(FATAL_ERROR "a build with nothing changed did something:\n${out}")
+  if(embedded OR indexed OR out MATCHES "Building")
+    message(FATAL_ERROR "a build with nothing changed did something:\n${embedded}\n${indexed}\n${out}")
   endif()
 
 elseif(ROW STREQUAL "built")
@@ -873,7 +886,6 @@ int main(void) {
     message("${how}: ${count} entries, each as the tree has it, with its media type and gzip'd length "
             "(${gzipped} gzip'd), in the lookup's order")
   endfunction()
-  set(script "${SOURCE_DIR}/embed/hexarray-embed-collection")
   set(locale "")
   execute_process(COMMAND locale -a OUTPUT_VARIABLE locales ERROR_QUIET)
   foreach(candidate de_DE.utf8 en_US.utf8 C.utf8)
@@ -903,7 +915,7 @@ hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip MEDIA_TYPES b ap
     file(WRITE "${WORK}/make/Makefile" "app: main.o embed/tree_files.o embed/tree_table.o
 	\$(CC) -o \$@ \$^
 embed/tree.stamp:
-	sh '${script}' all --name tree --directory '${src}/tree' --out embed --use-asm 1 --use-embed 1 --hexarray '${HEXARRAY}' --compress gzip --media-type b=application/x-b --depfile embed/tree.d --stamp \$@
+	'${HEXARRAY_EMBED}' collection all --name tree --directory '${src}/tree' --out embed --use-asm 1 --use-embed 1 --text 0 --compress gzip --media-type b=application/x-b --depfile embed/tree.d --stamp \$@
 embed/tree.h embed/tree_files.c embed/tree_table.c: | embed/tree.stamp ;
 -include embed/tree.d
 main.o: ${src}/main.c embed/tree.h
@@ -923,8 +935,8 @@ embed/%.o: embed/%.c embed/tree.h
     file(WRITE "${WORK}/meson/meson.build" "project('embed_agree', 'c')
 tree = custom_target('tree', output: ['tree.stamp', 'tree.h', 'hexarray_collection.h', 'tree_files.c', 'tree_table.c'],
   depfile: 'tree.d',
-  command: ['sh', '${script}', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@',
-            '--use-asm', '1', '--use-embed', '1', '--hexarray', '${HEXARRAY}', '--compress', 'gzip',
+  command: ['${HEXARRAY_EMBED}', 'collection', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@',
+            '--use-asm', '1', '--use-embed', '1', '--text', '0', '--compress', 'gzip',
             '--media-type', 'b=application/x-b', '--depfile', '@DEPFILE@',
             '--stamp', '@OUTPUT0@'])
 executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
@@ -938,7 +950,8 @@ executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
 
   # Two files of one name, as Meson and Make may list them, are refused.
   list(GET names 0 first)
-  run(${env} sh "${script}" all --name tree --base "${src}/tree" --out "${WORK}/twice" --use-asm 1 --use-embed 1
+  run(${env} "${HEXARRAY_EMBED}" collection all --name tree --base "${src}/tree" --out "${WORK}/twice" --use-asm 1
+      --use-embed 1 --text 0
       -- "${src}/tree/${first}" "${src}/tree/./${first}")
   if(rc EQUAL 0)
     message(FATAL_ERROR "two files named '${first}' were taken")
@@ -972,7 +985,9 @@ elseif(ROW STREQUAL "batches")
       file(WRITE "${WORK}/pairs_${b}" "${pairs}")
       # Each a little after the one before, so that one lists the folder
       # while others copy into it.
-      string(APPEND commands "(sleep 0.0${b}; sh '${SOURCE_DIR}/embed/hexarray-embed-asset' --from '${WORK}/pairs_${b}' --if-changed) & ")
+      string(APPEND commands "(sleep 0.0${b}; while IFS='	' read -r in out; do "
+                             "'${HEXARRAY_EMBED}' asset --input \"\$in\" --output \"\$out\" || exit 1; "
+                             "done < '${WORK}/pairs_${b}') & ")
     endforeach()
     execute_process(COMMAND sh -c "${commands} failed=0; for job in $(jobs -p); do wait $job || failed=1; done; exit $failed"
                     RESULT_VARIABLE rc ERROR_VARIABLE err)
@@ -1013,7 +1028,8 @@ elseif(ROW STREQUAL "starts")
             "10|0000feff" "11|ff" "12|4142fffe")
   # Where the file starts with one of these, #embed may not read it.
   set(marks 0000feff feff fffe 2b2f76 f7644c dd736673 0efeff fbee28 84319533)
-  set(pairs "")
+  set(inputs "")
+  set(outputs "")
   foreach(entry IN LISTS files)
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 n)
@@ -1047,9 +1063,13 @@ elseif(ROW STREQUAL "starts")
     if(NOT written STREQUAL hex)
       message(FATAL_ERROR "printf wrote '${written}' for file ${n}, not '${hex}'")
     endif()
-    list(APPEND pairs "${src}/f${n}" "${src}/f${n}.asset.h")
+    list(APPEND inputs "${src}/f${n}")
+    list(APPEND outputs "${src}/f${n}.asset.h")
   endforeach()
-  must(sh "${SOURCE_DIR}/embed/hexarray-embed-asset" ${pairs})
+  # hexarray-embed asset takes one file a run.
+  foreach(input output IN ZIP_LISTS inputs outputs)
+    must("${HEXARRAY_EMBED}" asset --input "${input}" --output "${output}")
+  endforeach()
   foreach(entry IN LISTS files)
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 n)
@@ -1071,14 +1091,14 @@ elseif(ROW STREQUAL "starts")
 
 elseif(ROW STREQUAL "interrupted")
   # A build killed while a step writes leaves nothing that the next build
-  # takes for done: an awk on PATH that writes part of the table's or a
-  # unit's text and then kills the whole build, as a power cut or a kill -9
-  # would, with no time to clean up; then a build without it, which must
-  # give every file's new bytes.
-  find_program(real_awk awk)
+  # takes for done: a stand-in for hexarray-embed that, while ${WORK}/kill
+  # is there, writes part of the table or a unit where it goes and then
+  # kills the whole build, as a power cut or a kill -9 would, with no time
+  # to clean up; then a build without it, which must give every file's new
+  # bytes.
   find_program(setsid setsid)
-  if(NOT real_awk OR NOT setsid)
-    skip("this row needs awk and setsid")
+  if(NOT setsid)
+    skip("this row needs setsid")
     return()
   endif()
   file(MAKE_DIRECTORY "${src}/web/css" "${WORK}/shim")
@@ -1098,9 +1118,26 @@ int main(void) {
     return 0;
 }
 ]=])
+  string(CONFIGURE [=[#!/bin/sh
+if [ "$1 $2" = "collection $(cat '@WORK@/kill' 2>/dev/null)" ]; then
+  out= previous=
+  for word in "$@"; do
+    [ "$previous" = --output ] && out=$word
+    previous=$word
+  done
+  printf '/* part of a step' > "$out"
+  kill -KILL 0
+  exit 1
+fi
+exec '@HEXARRAY_EMBED@' "$@"
+]=] stand_in @ONLY)
+  file(WRITE "${WORK}/shim/hexarray-embed" "${stand_in}")
+  chmod(755 "${WORK}/shim/hexarray-embed")
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
 project(embed_interrupted LANGUAGES ${lang})
-${imported}
+add_executable(hexarray::embed IMPORTED)
+set_target_properties(hexarray::embed PROPERTIES IMPORTED_LOCATION \"${WORK}/shim/hexarray-embed\")
+include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")
 add_executable(app ${main})
 hexarray_embed_collection(app web DIRECTORY web)
 ")
@@ -1117,27 +1154,17 @@ hexarray_embed_collection(app web DIRECTORY web)
   must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}")
   must("${CMAKE_COMMAND}" --build "${bin}")
   expect_bytes("the first build")
-  # The table's awk program holds HEXARRAY_ASM_ENTRIES, the one that fills
-  # a unit's templates HEXARRAY_SECTION_SET.
-  foreach(step IN ITEMS "table|HEXARRAY_ASM_ENTRIES" "unit|HEXARRAY_SECTION_SET")
-    string(REPLACE "|" ";" step "${step}")
-    list(GET step 0 what)
-    list(GET step 1 mark)
-    file(WRITE "${WORK}/shim/awk" "#!/bin/sh
-case \"\$*\" in
-  *${mark}*) '${real_awk}' \"\$@\" | head -c 300; kill -KILL 0; exit 1 ;;
-esac
-exec '${real_awk}' \"\$@\"
-")
-    chmod(755 "${WORK}/shim/awk")
+  foreach(what IN ITEMS table unit)
+    file(WRITE "${WORK}/kill" "${what}")
     foreach(name index.html css/site.css a.txt)
       random_file("${src}/web/${name}" 3001)
     endforeach()
     # In a session of its own, so that the kill takes the build and not this test.
-    run("${setsid}" -w "${CMAKE_COMMAND}" -E env "PATH=${WORK}/shim:$ENV{PATH}" "${CMAKE_COMMAND}" --build "${bin}")
+    run("${setsid}" -w "${CMAKE_COMMAND}" --build "${bin}")
     if(rc EQUAL 0)
       message(FATAL_ERROR "the build was killed in the ${what} step, and succeeded:\n${out}")
     endif()
+    file(REMOVE "${WORK}/kill")
     must("${CMAKE_COMMAND}" --build "${bin}")
     expect_bytes("the build after the one killed in the ${what} step")
     message("the build after the one killed in the ${what} step holds every file's new bytes")

@@ -1,7 +1,7 @@
 # What the embed test scripts share: a scratch project under WORK, a way to
 # run a command and keep its output, the tool as the package imports it,
 # what a compiler can do, and which way the units of a build took. Expects
-# WORK, HEXARRAY and SOURCE_DIR from the command line.
+# WORK, HEXARRAY, HEXARRAY_EMBED and SOURCE_DIR from the command line.
 
 file(REMOVE_RECURSE "${WORK}")
 set(src "${WORK}/src")
@@ -26,9 +26,11 @@ function(expect_in text)
 endfunction()
 
 # How the tool comes in when it is not built in the same tree: as the
-# package's imported target does.
+# package's imported targets do.
 set(imported "add_executable(hexarray::hexarray IMPORTED)
 set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION \"${HEXARRAY}\")
+add_executable(hexarray::embed IMPORTED)
+set_target_properties(hexarray::embed PROPERTIES IMPORTED_LOCATION \"${HEXARRAY_EMBED}\")
 include(\"${SOURCE_DIR}/cmake/hexarrayEmbed.cmake\")")
 
 function(must)
@@ -274,15 +276,41 @@ function(expect_paths want)
   message("every unit took the ${want} path: ${paths}")
 endfunction()
 
-# Counts the asset units a build compiled, and the texts it made.
+# Sets <out> to the files of the build tree that match `regex` and were
+# written since the last call with the same `name` (all of them at the
+# first): the steps run in every build and write only what changed, so
+# what they wrote shows in the files, not in the build's output.
+function(written name regex out)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false "${bin}/*")
+  get_property(before GLOBAL PROPERTY "written_${name}")
+  set(now "")
+  set(changed "")
+  foreach(file IN LISTS files)
+    if(file MATCHES "${regex}")
+      file(TIMESTAMP "${file}" stamp "%s%f")
+      list(APPEND now "${file}@${stamp}")
+      if(NOT "${file}@${stamp}" IN_LIST before)
+        list(APPEND changed "${file}")
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY "written_${name}" "${now}")
+  set(${out} "${changed}" PARENT_SCOPE)
+endfunction()
+
+# Counts the asset units a build compiled, the texts it wrote and the asset
+# headers it wrote.
 function(count_rebuilds)
   string(REGEX MATCHALL "Building (C|CXX) object [^\n]*hexarray_embed_data[^\n]*" units "${out}")
-  string(REGEX MATCHALL "Embedding [^\n]*" texts "${out}")
+  written(texts "/hexarray_embed/[0-9a-f]+/[^/]*[.]inc$" texts)
+  written(assets "/hexarray_embed/[0-9a-f]+/asset[.]h$" hashed)
   list(LENGTH units n_units)
   list(LENGTH texts n_texts)
+  list(LENGTH hashed n_hashed)
   set(units "${units}" PARENT_SCOPE)
   set(n_units ${n_units} PARENT_SCOPE)
   set(n_texts ${n_texts} PARENT_SCOPE)
+  set(n_hashed ${n_hashed} PARENT_SCOPE)
 endfunction()
 
 

@@ -363,7 +363,7 @@ if(ROW MATCHES "^(build|text)$")
   file(TOUCH "${src}/${main}")
   must("${CMAKE_COMMAND}" --build "${bin}")
   count_rebuilds()
-  if(NOT n_units EQUAL 0 OR NOT n_texts EQUAL 0 OR out MATCHES "Hashing")
+  if(NOT n_units EQUAL 0 OR NOT n_texts EQUAL 0 OR NOT n_hashed EQUAL 0)
     message(FATAL_ERROR "touching ${main} made texts or compiled asset units:\n${out}")
   endif()
   # The unit's text changes with the file's bytes on every path, as a
@@ -390,8 +390,9 @@ if(ROW MATCHES "^(build|text)$")
   check_program()
   # A build with nothing changed does nothing.
   must("${CMAKE_COMMAND}" --build "${bin}")
-  if(out MATCHES "Hashing|Embedding|Building")
-    message(FATAL_ERROR "a build with nothing changed did something:\n${out}")
+  count_rebuilds()
+  if(out MATCHES "Building" OR NOT n_texts EQUAL 0 OR NOT n_hashed EQUAL 0)
+    message(FATAL_ERROR "a build with nothing changed compiled or wrote something:\n${out}")
   endif()
 
 elseif(ROW STREQUAL "asan")
@@ -1002,7 +1003,7 @@ add_subdirectory(assets)
   string(REPLACE "@EXTRA@" "" assets_body "${call}")
   file(WRITE "${src}/assets/CMakeLists.txt" "${assets_body}")
   set(configure "${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-      "-DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/sdcc-z80.cmake" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
+      "-DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/sdcc-z80.cmake" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}" "-DHEXARRAY_EMBED_EXECUTABLE=${HEXARRAY_EMBED}")
   must(${configure})
   must("${CMAKE_COMMAND}" --build "${bin}")
   # Where SDCC says it has #embed, the units take it.
@@ -1174,7 +1175,7 @@ elseif(ROW STREQUAL "refusals")
   endforeach()
   write_call_project(C calls)
   set(configure "${CMAKE_COMMAND}" -S "${src}" -B "${WORK}/subdirectory" -G "${GENERATOR}"
-      "-DCMAKE_C_COMPILER=${COMPILER}" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}")
+      "-DCMAKE_C_COMPILER=${COMPILER}" "-DHEXARRAY_EXECUTABLE=${HEXARRAY}" "-DHEXARRAY_EMBED_EXECUTABLE=${HEXARRAY_EMBED}")
   expect_refused(rows)
 
 elseif(ROW STREQUAL "probe")
@@ -1580,7 +1581,7 @@ hexarray_embed_collection(app web DIRECTORY web COMPRESS gzip)
   endif()
 
 elseif(ROW STREQUAL "distributed")
-  # What hexarray-embed-distributed, which CMake, Meson and Make all ask,
+  # What hexarray-embed distributed, which CMake, Meson and Make all ask,
   # says of a compile's words: distcc or icecc where they, a link to one,
   # or ccache's prefix name one, and nothing else; then Make's and Meson's
   # examples, whose units go to the text where it says so.
@@ -1590,7 +1591,6 @@ elseif(ROW STREQUAL "distributed")
     skip("this row needs distcc and ccache")
     return()
   endif()
-  set(script "${SOURCE_DIR}/embed/hexarray-embed-distributed")
   file(MAKE_DIRECTORY "${WORK}/links" "${WORK}/masquerade")
   file(CREATE_LINK "${distcc}" "${WORK}/masquerade/cc" SYMBOLIC)
   file(CREATE_LINK "${WORK}/masquerade/cc" "${WORK}/links/my cc" SYMBOLIC)
@@ -1621,10 +1621,10 @@ elseif(ROW STREQUAL "distributed")
     string(REPLACE "," ";" environment "${environment}")
     string(REPLACE "," ";" words "${words}")
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CCACHE_PREFIX --unset=CCACHE_CONFIGPATH ${environment}
-                            sh "${script}" ${words}
+                            "${HEXARRAY_EMBED}" distributed -- ${words}
                     OUTPUT_VARIABLE said OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0 OR NOT said STREQUAL want)
-      message(FATAL_ERROR "${what}: want '${want}', the script said '${said}' (exit status ${rc})")
+      message(FATAL_ERROR "${what}: want '${want}', hexarray-embed distributed said '${said}' (exit status ${rc})")
     endif()
     message("${what}: '${said}'")
   endforeach()

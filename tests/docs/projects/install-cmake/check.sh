@@ -7,7 +7,7 @@ root=$PWD/root
 (cd hexarray && DESTDIR=$root bash ../install.sh > /dev/null)
 prefix=$root/usr/local
 for file in bin/hexarray lib/cmake/hexarray/hexarrayConfig.cmake share/pkgconfig/hexarray.pc \
-            share/hexarray/hexarray-embed-collection; do
+            bin/hexarray-embed lib/cmake/hexarray/hexarrayTargets.cmake share/hexarray/hexarray/collection.hpp; do
   [ -e "$prefix/$file" ] || { echo "cmake --install left no $file under /usr/local" >&2; exit 1; }
 done
 [ -e "$prefix/share/man/man1/hexarray.1.gz" ] || [ -e "$prefix/share/man/man1/hexarray.1" ] ||
