@@ -784,8 +784,7 @@ std::string c_string(std::string_view s, std::string_view escape) {
 }
 
 int table(const std::string& name, const std::string& exported, const std::string& use_asm,
-          const std::vector<std::vector<std::string>>& list, const std::string& table_path, std::string_view index,
-          bool only_changed) {
+          const std::vector<std::vector<std::string>>& list, const std::string& table_path, std::string_view index) {
     if (const int status = check_name(name); status != 0) return status;
     std::map<std::string, std::pair<std::string, std::string>, std::less<>> facts;
     for (const std::string& line : lines_of(index)) {
@@ -872,7 +871,9 @@ int table(const std::string& name, const std::string& exported, const std::strin
             text.append(line).append("\n");
         }
     }
-    return place(table_path, text, only_changed);
+    // The step runs in every build: a table written again with the same
+    // bytes would be compiled again.
+    return place(table_path, text, true);
 }
 
 std::vector<std::vector<std::string>> read_list(std::string_view text) {
@@ -926,7 +927,7 @@ int all(const planned& p) {
     }
     std::vector<std::vector<std::string>> rows;
     for (const collection_entry& e : p.plan.entries) rows.push_back({e.name, e.path, e.symbol, e.type, e.compress});
-    if (const int status = table(name, o.exported, o.use_asm, rows, o.out + "/" + name + "_table.c", indexes, true);
+    if (const int status = table(name, o.exported, o.use_asm, rows, o.out + "/" + name + "_table.c", indexes);
         status != 0)
         return status;
     if (!o.depfile.empty()) {
@@ -1065,7 +1066,7 @@ int embed_collection(const std::vector<std::string>& args) {
             index += part;
         }
         if (!read_whole(value("--list"), text)) return say("cannot read the list of collection " + name);
-        return table(name, value("--export"), value("--use-asm"), read_list(text), value("--output"), index, false);
+        return table(name, value("--export"), value("--use-asm"), read_list(text), value("--output"), index);
     }
     (void)say(usage);
     return 2;
