@@ -965,7 +965,8 @@ elseif(ROW STREQUAL "batches")
   # bytes that changed: none may lose sight of another's work. Eight
   # batches of 150 files, three times, with a third of the files changed
   # between; then each asset header names a copy whose name is the SHA-256
-  # of what it holds, the file's own, and nothing else is left.
+  # of what it holds, the file's own, each header has the record its step
+  # keeps beside it, and nothing else is left.
   file(MAKE_DIRECTORY "${src}" "${WORK}/out")
   set(batches 8)
   set(per_batch 150)
@@ -997,7 +998,7 @@ elseif(ROW STREQUAL "batches")
   endforeach()
   file(GLOB left RELATIVE "${WORK}/out" "${WORK}/out/*" "${WORK}/out/.*")
   list(LENGTH left n_left)
-  math(EXPR want "${batches} * ${per_batch} * 2")
+  math(EXPR want "${batches} * ${per_batch} * 3")
   foreach(b RANGE ${last_batch})
     foreach(f RANGE ${last_file})
       file(SHA256 "${src}/b${b}_${f}.txt" sum)
@@ -1010,13 +1011,18 @@ elseif(ROW STREQUAL "batches")
       if(NOT copy_sum STREQUAL sum)
         message(FATAL_ERROR "file ${b}_${f}: the copy named ${sum} holds other bytes (${copy_sum})")
       endif()
+      if(NOT EXISTS "${WORK}/out/hexarray_c_${b}_${f}.asset.h.hexarray-record")
+        message(FATAL_ERROR "file ${b}_${f}: its header has no record beside it")
+      endif()
     endforeach()
   endforeach()
   if(NOT n_left EQUAL want)
-    list(FILTER left EXCLUDE REGEX "\\.asset\\.(h|[0-9a-f]+)$")
-    message(FATAL_ERROR "want ${want} files, a header and a copy for each; the folder holds ${n_left}: ${left}")
+    list(FILTER left EXCLUDE REGEX "\\.asset\\.(h|h\\.hexarray-record|[0-9a-f]+)$")
+    message(FATAL_ERROR "want ${want} files, a header, its record and a copy for each; the folder holds ${n_left}: "
+                        "${left}")
   endif()
-  message("${batches} batches at once, three times: each file's header and one copy of its bytes, named by them")
+  message("${batches} batches at once, three times: each file's header, its record and one copy of its bytes, "
+          "named by them")
 
 elseif(ROW STREQUAL "starts")
   # The first bytes of each file of a batch decide whether #embed may read
