@@ -14,7 +14,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Sorted, for a binary search; the same words CMake's _HEXARRAY_KEYWORDS holds.
+// The C and C++ keywords no symbol may be, sorted for a binary search: the
+// one list, which `names`, `unit` and `collection` check against and CMake
+// asks through `names`.
 constexpr std::string_view keywords[] = {
     "_Alignas"sv,
     "_Alignof"sv,
