@@ -115,7 +115,7 @@ TEST_P(AssetCompat, WritesTheHeaderAndCopy) {
 
     ASSERT_EQ(embed_asset(input.c_str(), output.c_str()), 0);
     std::string want =
-        "/* One embedded file as hexarray-embed-asset found it; generated, do not edit. */\n"
+        "/* One embedded file as hexarray-embed asset found it; generated, do not edit. */\n"
         "#if defined(HEXARRAY_ASSET_INCBIN_NAME)\n"
         "\"\\\"" +
         assembler_string(absolute_copy) +

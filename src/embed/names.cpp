@@ -14,7 +14,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Sorted, for a binary search; the same words CMake's _HEXARRAY_KEYWORDS holds.
+// Sorted, for a binary search. CMake, Meson and Make ask the program, so
+// this is the one list.
 constexpr std::string_view keywords[] = {
     "_Alignas"sv,
     "_Alignof"sv,
