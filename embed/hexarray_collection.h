@@ -1,6 +1,6 @@
 /* The entry of a collection of files embedded by hexarray, one type for
  * every collection: hexarray_embed_collection() in CMake, and Meson's and
- * Make's rules from the same scripts, copy it beside each collection's header.
+ * Make's rules through hexarray-embed, copy it beside each collection's header.
  */
 #ifndef HEXARRAY_COLLECTION_H
 #define HEXARRAY_COLLECTION_H

@@ -1,6 +1,6 @@
 // hexarray-embed's asset step, in process: the header it writes against
-// the one embed/hexarray-embed-asset writes for the same file and name, the
-// copy against sha256sum, and files that change while they are read.
+// the text written out here for the same file and name, the copy against
+// sha256sum, and files that change while they are read.
 #include "embed/asset.hpp"
 
 #include <spawn.h>
@@ -68,57 +68,102 @@ struct compat_case {
     const char* name;
     std::string output;  // relative to the test's folder, or absolute there
     std::string bytes;
+    bool embed_ok;  // #embed may read the copy: a name without " \ ?? and no start clang takes for a mark
 };
 
 void PrintTo(const compat_case& c, std::ostream* os) { *os << c.name; }
 
+// The copy's absolute path as the assembler's string inside a C string:
+// printable ASCII but " \ and ? (which a trigraph could take) as it is,
+// every other byte an octal escape of the assembler with its backslash
+// doubled for C.
+std::string assembler_string(const std::string& path) {
+    std::string text;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127 && c != '"' && c != '\\' && c != '?') {
+            text += c;
+        } else {
+            char escape[8];
+            (void)std::snprintf(escape, sizeof escape, "\\\\%03o", static_cast<unsigned>(byte));
+            text += escape;
+        }
+    }
+    return text;
+}
+
 class AssetCompat : public AssetStep, public ::testing::WithParamInterface<compat_case> {};
 
-// The header's text is the script's, byte for byte, so that switching a
-// build to the program compiles no user's unit differently.
-TEST_P(AssetCompat, WritesTheScriptsHeaderAndCopy) {
+// The header's text is the one every unit of the build systems was made to
+// include, byte for byte, so that a build compiles no user's unit
+// differently: written out here, with sha256sum's digest of the file.
+TEST_P(AssetCompat, WritesTheHeaderAndCopy) {
     const compat_case& c = GetParam();
     const fs::path input = "input file";
     write_file(input, c.bytes);
     const std::string output = c.output.starts_with("/") ? (root / c.output.substr(1)).string() : c.output;
-    fs::create_directories(fs::path(output).parent_path().empty() ? "." : fs::path(output).parent_path());
-
-    const std::string script_path = HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-asset";
-    const testing::ran script = run_program({"sh", script_path, input.string(), output}, scratch);
-    ASSERT_EQ(script.status, 0) << script.err;
-    const std::string script_header = read_file(output);
     const fs::path folder = fs::path(output).parent_path().empty() ? "." : fs::path(output).parent_path();
-    const std::vector<std::string> script_files = names_in(folder);
-    for (const std::string& name : script_files)
-        if (name != "input file") fs::remove(folder / name);
+    fs::create_directories(folder);
+    const std::string sum = testing::sha256sum_of(input, scratch);
+    ASSERT_EQ(sum.size(), 64U);
+    std::string stem = fs::path(output).filename().string();
+    if (stem.ends_with(".h")) stem.resize(stem.size() - 2);
+    const std::string copy_name = stem + "." + sum;
+    std::string absolute_copy = output.starts_with("/") ? output : (root / output).string();
+    if (absolute_copy.ends_with(".h")) absolute_copy.resize(absolute_copy.size() - 2);
+    absolute_copy += "." + sum;
 
     ASSERT_EQ(embed_asset(input.c_str(), output.c_str()), 0);
-    EXPECT_EQ(read_file(output), script_header);
-    // The script's files, and the step's record of what it read.
-    std::vector<std::string> want = script_files;
-    want.push_back(fs::path(output).filename().string() + ".hexarray-record");
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(names_in(folder), want);
+    std::string want =
+        "/* One embedded file as hexarray-embed asset found it; generated, do not edit. */\n"
+        "#if defined(HEXARRAY_ASSET_INCBIN_NAME)\n"
+        "\"\\\"" +
+        assembler_string(absolute_copy) +
+        "\\\"\"\n"
+        "#elif defined(HEXARRAY_ASSET_EMBED_BYTES)\n";
+    want +=
+        c.embed_ok ? "#embed \"" + copy_name + "\" suffix(,)\n" : "#error \"hexarray: #embed cannot read this file\"\n";
+    want +=
+        "#else\n"
+        "#define HEXARRAY_ASSET_SHA256 \"" +
+        sum +
+        "\"\n"
+        "#define HEXARRAY_ASSET_SIZE " +
+        std::to_string(c.bytes.size()) +
+        "\n"
+        "#define HEXARRAY_ASSET_EMBED_OK " +
+        (c.embed_ok ? "1" : "0") +
+        "\n"
+        "#endif\n";
+    EXPECT_EQ(read_file(output), want);
+    // The header, its copy, and the step's record of what it read.
+    std::vector<std::string> files{fs::path(output).filename().string(), copy_name,
+                                   fs::path(output).filename().string() + ".hexarray-record"};
+    if (folder == ".") files.emplace_back("input file");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(names_in(folder), files);
     expect_copy_of(output, c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, AssetCompat,
-                         ::testing::Values(compat_case{"plain", "plain.h", "hello"},
-                                           compat_case{"empty_file", "empty.h", ""},
-                                           compat_case{"one_byte_of_a_mark", "short.h", "\xfe"},
-                                           compat_case{"utf16_mark", "marked.h",
-                                                       "\xff\xfe"
-                                                       "abc"},
-                                           compat_case{"utf32_mark", "marked32.h", std::string("\x00\x00\xfe\xff", 4)},
-                                           compat_case{"awkward_folders",
-                                                       "a blank/a \"quote/a \\backslash/caf\xc3\xa9\xff/x.h",
-                                                       random_text(1000, 1)},
-                                           compat_case{"quote_in_the_copys_name", "odd/na\"me.h", random_text(17, 2)},
-                                           compat_case{"trigraph_in_the_copys_name", "tri??gr.h", "x"},
-                                           compat_case{"question_mark_alone", "d?d/q?.h", "x"},
-                                           compat_case{"no_dot_h", "sub/noext", random_text(64, 3)},
-                                           compat_case{"absolute_output", "/abs/deep/er/x.h", random_text(100003, 4)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AssetCompat,
+    ::testing::Values(compat_case{"plain", "plain.h", "hello", true}, compat_case{"empty_file", "empty.h", "", true},
+                      compat_case{"one_byte_of_a_mark", "short.h", "\xfe", true},
+                      compat_case{"utf16_mark", "marked.h",
+                                  "\xff\xfe"
+                                  "abc",
+                                  false},
+                      compat_case{"utf32_mark", "marked32.h", std::string("\x00\x00\xfe\xff", 4), false},
+                      compat_case{"utf8_mark", "marked8.h", "\xef\xbb\xbfx", true},
+                      compat_case{"awkward_folders", "a blank/a \"quote/a \\backslash/caf\xc3\xa9\xff/x.h",
+                                  random_text(1000, 1), true},
+                      compat_case{"quote_in_the_copys_name", "odd/na\"me.h", random_text(17, 2), false},
+                      compat_case{"backslash_in_the_copys_name", "odd/na\\me.h", "x", false},
+                      compat_case{"trigraph_in_the_copys_name", "tri??gr.h", "x", false},
+                      compat_case{"question_mark_alone", "d?d/q?.h", "x", true},
+                      compat_case{"no_dot_h", "sub/noext", random_text(64, 3), true},
+                      compat_case{"absolute_output", "/abs/deep/er/x.h", random_text(100003, 4), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A header whose name is the start of another's keeps only its own copy,
 // and the other keeps its copy too.
@@ -314,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "hexarray: cannot embed 'file/h.h': its directory cannot be made: Not a directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The header of a file that is gone goes too, as the script's does, so no
+// The header of a file that is gone goes too, so no
 // build embeds the old bytes unnoticed.
 TEST_F(AssetStep, AMissingFileTakesItsHeaderAlong) {
     write_file("h.h", "an old header");

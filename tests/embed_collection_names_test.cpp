@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -187,23 +186,35 @@ TEST_F(CollectionNames, KeywordsAreRefusedAsANameByEveryStep) {
     }
 }
 
-// One list of keywords: every word CMake refuses, the step refuses too.
-TEST(CollectionKeywords, AreCMakesOwnList) {
-    std::ifstream in(std::string(HEXARRAY_SOURCE_DIR) + "/cmake/hexarrayEmbed.cmake");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string cmake = text.str();
-    // The words between "set(_HEXARRAY_KEYWORDS" and the ")" that ends it.
-    const std::string opening = "set(_HEXARRAY_KEYWORDS";
-    const std::size_t from = cmake.find(opening);
-    ASSERT_NE(from, std::string::npos);
-    const std::size_t to = cmake.find(')', from);
-    ASSERT_NE(to, std::string::npos);
-    std::istringstream words(cmake.substr(from + opening.size(), to - from - opening.size()));
+// The keywords of C89 to C23 and of C++23, as the standards list them: each
+// is refused, and identifiers that are only contextual (or no word at all)
+// are not. C++23 added no keyword to C++20's.
+TEST(CollectionKeywords, AreTheKeywordsOfCAndCpp) {
+    const char* const c89 =
+        "auto break case char const continue default do double else enum extern float for goto "
+        "if int long register return short signed sizeof static struct switch typedef union "
+        "unsigned void volatile while";
+    const char* const c99_to_c23 =
+        "inline restrict _Bool _Complex _Imaginary _Alignas _Alignof _Atomic _Generic "
+        "_Noreturn _Static_assert _Thread_local alignas alignof bool constexpr false "
+        "nullptr static_assert thread_local true typeof typeof_unqual _BitInt _Decimal128 "
+        "_Decimal32 _Decimal64";
+    const char* const cpp23 =
+        "alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t char32_t class "
+        "compl concept const consteval constexpr constinit const_cast continue co_await co_return co_yield decltype "
+        "default delete do double dynamic_cast else enum explicit export extern false float for friend goto if inline "
+        "int long mutable namespace new noexcept not not_eq nullptr operator or or_eq private protected public "
+        "register reinterpret_cast requires return short signed sizeof static static_assert static_cast struct "
+        "switch template this thread_local throw true try typedef typeid typename union unsigned using virtual void "
+        "volatile wchar_t while xor xor_eq";
     int count = 0;
-    for (std::string word; words >> word; ++count) EXPECT_TRUE(is_keyword(word)) << word;
-    EXPECT_GT(count, 90);
-    for (const char* word : {"main", "size_t", "NULL", "hexarray", "Int", "final", "override"})
+    for (const char* list : {c89, c99_to_c23, cpp23}) {
+        std::istringstream words(list);
+        for (std::string word; words >> word; ++count) EXPECT_TRUE(is_keyword(word)) << word;
+    }
+    EXPECT_EQ(count, 32 + 27 + 92);
+    for (const char* word : {"main", "size_t", "NULL", "hexarray", "Int", "final", "override", "import", "module",
+                             "_Pragma", "defined", "fortran", "reflexpr", "_bool", "Bool", ""})
         EXPECT_FALSE(is_keyword(word)) << word;
 }
 

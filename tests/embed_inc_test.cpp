@@ -1,5 +1,5 @@
-// hexarray-embed's text step against the hexarray tool and the script it
-// replaces, and the program's command line.
+// hexarray-embed's text step against the hexarray tool and the rule
+// written out, and the program's command line.
 #include "embed/inc.hpp"
 
 #include "embed/asset.hpp"
@@ -40,9 +40,9 @@ std::string random_text(std::size_t n, std::uint32_t seed) {
     return {v.begin(), v.end()};
 }
 
-// What `hexarray FILE` prints and the newline the script adds, and the
-// script's own output as well.
-TEST_P(IncText, IsTheToolsTextAndTheScriptsNewline) {
+// What `hexarray FILE` prints and a newline after it, the text every
+// build's unit includes.
+TEST_P(IncText, IsTheToolsTextAndANewline) {
     const inc_case& c = GetParam();
     write_file(c.input, c.bytes);
     std::vector<std::string> words = testing::tool_command();
@@ -53,14 +53,6 @@ TEST_P(IncText, IsTheToolsTextAndTheScriptsNewline) {
     ASSERT_EQ(embed_inc(c.input.c_str(), "by step/x.inc"), 0);
     const std::string text = read_file("by step/x.inc");
     EXPECT_EQ(text, tool.out + "\n");
-    // The script takes the tool as one program, which an emulator is not.
-    if (testing::runs_natively()) {
-        const std::string script_path = HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-inc";
-        const testing::ran script =
-            run_program({"sh", script_path, HEXARRAY_BINARY, c.input, "by script/x.inc"}, scratch);
-        ASSERT_EQ(script.status, 0) << script.err;
-        EXPECT_EQ(text, read_file("by script/x.inc"));
-    }
     // And the rule written out, so that the tool and the step cannot agree on a wrong answer.
     EXPECT_EQ(text, testing::reference_text(c.bytes) + "\n");
     EXPECT_EQ(names_in("by step"), (std::vector<std::string>{"x.inc", "x.inc.hexarray-record"}));

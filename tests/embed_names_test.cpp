@@ -2,6 +2,9 @@
 // passes on, with each answer written here as the rule says it.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,10 +16,24 @@ namespace {
 using hexarray::testing::ran;
 using hexarray::testing::run_program;
 
+// A folder of this process's own for the output caught: CTest runs each
+// test as a process of its own, many at once, and they would share
+// TempDir's files.
+struct own_folder {
+    std::string path = ::testing::TempDir() + "hexarray-names-XXXXXX";
+    own_folder() {
+        if (mkdtemp(path.data()) == nullptr) path = ::testing::TempDir();
+    }
+    ~own_folder() { (void)rmdir(path.c_str()); }
+    own_folder(const own_folder&) = delete;
+    own_folder& operator=(const own_folder&) = delete;
+};
+
 ran names(const std::vector<std::string>& args) {
+    static const own_folder scratch;
     std::vector<std::string> words{HEXARRAY_EMBED_BINARY, "names"};
     words.insert(words.end(), args.begin(), args.end());
-    return run_program(words, ::testing::TempDir());
+    return run_program(words, scratch.path);
 }
 
 // One line for each path, in their order; names that start one another

@@ -1,10 +1,11 @@
-// hexarray-embed unit against the script it replaces, over a table of
+// hexarray-embed unit against the files it is to write, over a table of
 // option sets, and its refusals, --into -, --from and its writes, with the
 // expected texts written here.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,52 +27,58 @@ ran embed(const std::vector<std::string>& args, const fs::path& scratch) {
     return run_program(words, scratch);
 }
 
-// Symbols that start one another, an asset header named with a space and
-// bytes above 0x7f, a file with no text to read.
-const std::vector<std::string> files{"a",      "a.asset.h", "a.inc",           "ab", "dir/caf\xc3\xa9 x.asset.h",
-                                     "ab.inc", "a_size_",   "a_size_.asset.h", "-"};
+// Symbols that start one another, an asset header named with a blank and
+// bytes above 0x7f, a file with no text to read; a row of options is shown
+// by one file of them.
+const std::vector<std::string> all_files{"a",      "a.asset.h", "a.inc",           "ab", "dir/caf\xc3\xa9 x.asset.h",
+                                         "ab.inc", "a_size_",   "a_size_.asset.h", "-"};
+const std::vector<std::string> one_file{"ab", "dir/caf\xc3\xa9 x.asset.h", "ab.inc"};
 
 struct unit_case {
     const char* name;
     std::vector<std::string> options;
+    const std::vector<std::string>* files;
 };
 
 void PrintTo(const unit_case& c, std::ostream* os) { *os << c.name; }
 
 class UnitRows : public in_scratch_folder, public ::testing::WithParamInterface<unit_case> {};
 
-// Every file and standard output as the script writes them.
-TEST_P(UnitRows, AreTheScriptsBytes) {
-    if (!hexarray::testing::runs_natively()) GTEST_SKIP() << "the script runs the tool as one program";
-    std::vector<std::string> by_script{"sh", HEXARRAY_SOURCE_DIR "/embed/hexarray-embed-unit"};
-    by_script.insert(by_script.end(), GetParam().options.begin(), GetParam().options.end());
-    by_script.insert(by_script.end(), {"--out", "script"});
-    by_script.insert(by_script.end(), files.begin(), files.end());
-    const ran script = run_program(by_script, scratch);
-    ASSERT_EQ(script.status, 0) << script.err;
-
+// Every file and standard output byte for byte as expected. The expected
+// files in tests/fixtures/embed/unit/ROW are what embed/hexarray-embed-unit,
+// the shell script this step replaced, wrote with the row's options and
+// files (and stdout.txt its standard output, where it wrote any).
+TEST_P(UnitRows, AreTheExpectedBytes) {
+    const fs::path expected = fs::path(HEXARRAY_SOURCE_DIR "/tests/fixtures/embed/unit") / GetParam().name;
     std::vector<std::string> args = GetParam().options;
     args.insert(args.end(), {"--out", "program/deeper"});
-    args.insert(args.end(), files.begin(), files.end());
+    args.insert(args.end(), GetParam().files->begin(), GetParam().files->end());
     const ran program = embed(args, scratch);
     ASSERT_EQ(program.status, 0) << program.err;
-    EXPECT_EQ(program.out, script.out);
     EXPECT_EQ(program.err, "");
-    const std::vector<std::string> names = names_in_tree("script");
+    std::vector<std::string> names = names_in_tree(expected);
+    ASSERT_FALSE(names.empty()) << expected;
+    if (const auto at = std::find(names.begin(), names.end(), "stdout.txt"); at != names.end()) {
+        names.erase(at);
+        EXPECT_EQ(program.out, read_file(expected / "stdout.txt"));
+    } else {
+        EXPECT_EQ(program.out, "");
+    }
     EXPECT_EQ(names_in_tree("program/deeper"), names);
     for (const std::string& name : names)
-        EXPECT_EQ(read_file("program/deeper/" + name), read_file("script/" + name)) << name;
+        EXPECT_EQ(read_file("program/deeper/" + name), read_file(expected / name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, UnitRows,
-    ::testing::Values(unit_case{"defaults", {}},
-                      unit_case{"asm_embed_export", {"--use-asm", "1", "--use-embed", "1", "--export", "1"}},
+    ::testing::Values(unit_case{"defaults", {}, &all_files},
+                      unit_case{"into", {"--into", "-", "--use-asm", "1"}, &all_files},
+                      unit_case{"asm_embed_export", {"--use-asm", "1", "--use-embed", "1", "--export", "1"}, &one_file},
                       unit_case{"align_section_cpp",
-                                {"--align", "4096", "--section", ".rodata.$x,y-z", "--extension", "cpp"}},
-                      unit_case{"align_one_empty_section", {"--align", "1", "--section", ""}},
-                      unit_case{"into", {"--into", "-", "--use-asm", "1"}},
-                      unit_case{"last_value_wins", {"--align", "8", "--align", "32"}}),
+                                {"--align", "4096", "--section", ".rodata.$x,y-z", "--extension", "cpp"},
+                                &one_file},
+                      unit_case{"align_one_empty_section", {"--align", "1", "--section", ""}, &one_file},
+                      unit_case{"last_value_wins", {"--align", "8", "--align", "32"}, &one_file}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Unit : public in_scratch_folder {};

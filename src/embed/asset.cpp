@@ -190,7 +190,7 @@ std::string asset_header_text(std::string_view copy_path, std::span<const std::u
                               std::string_view sha256) {
     const std::string_view name = name_of(copy_path);
     const bool ok = embed_can_read(name, first_bytes);
-    std::string text = "/* One embedded file as hexarray-embed-asset found it; generated, do not edit. */\n";
+    std::string text = "/* One embedded file as hexarray-embed asset found it; generated, do not edit. */\n";
     text += "#if defined(HEXARRAY_ASSET_INCBIN_NAME)\n";
     text.append("\"\\\"").append(assembler_string(copy_path)).append("\\\"\"\n");
     text += "#elif defined(HEXARRAY_ASSET_EMBED_BYTES)\n";

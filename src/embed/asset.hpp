@@ -17,7 +17,7 @@ namespace hexarray::embed {
 
 // The header's text for a copy at `copy_path` (from the top of the tree)
 // whose bytes start with `first_bytes` (four or fewer), number `size` and
-// hash to `sha256`: the text embed/hexarray-embed-asset writes.
+// hash to `sha256`: the asset header a unit includes.
 [[nodiscard]] std::string asset_header_text(std::string_view copy_path, std::span<const std::uint8_t> first_bytes,
                                             std::uint64_t size, std::string_view sha256);
 

@@ -305,7 +305,7 @@ int list_directory(const options& o, std::string& directory, std::vector<found>&
                    "' is a symbolic link to a directory it is in, which would never end");
     }
     if (!l.control_path.empty()) {
-        // As the script names it, from a listing of a line each: up to a
+        // Named as a listing of a line each would: up to a
         // newline, and the first control character there, else the newline.
         l.control_path.resize(std::min(l.control_path.find('\n'), l.control_path.size()));
         unsigned code = 0x0a;
@@ -512,8 +512,8 @@ int header(const std::string& name, const std::string& exported, const std::stri
     std::string text(templates::collection_header());
     replace_every(text, "@HEXARRAY_COLLECTION@", name);
     replace_every(text, "@HEXARRAY_EXPORT@", exported);
-    // The header step always writes its outputs as the script's does: only
-    // where they change.
+    // The header step always writes its outputs only where they change,
+    // since CMake runs it at every configure.
     (void)only_changed;
     if (place(outdir + "/" + name + ".h", text, true) != 0) return 1;
     if (place(typedir + "/hexarray_collection.h", templates::entry_type_header(), true) != 0) return 1;

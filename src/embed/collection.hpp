@@ -1,20 +1,69 @@
-// The collection step: lists, filters, names, checks, sorts and splits a
-// collection's files, and writes its plan, header, units and table, for
-// CMake's hexarray_embed_collection() and for Meson and Make alike.
+// The collection step: everything about a collection of embedded files, for
+// CMake's hexarray_embed_collection() and for Meson and Make. It alone
+// lists, filters, names, checks, sorts and splits the files, so the three
+// build systems cannot disagree about a table.
 //
-//   hexarray-embed collection plan|all OPTION... [--] [FILE...]
+//   hexarray-embed collection plan OPTION... [--] [FILE...]
+//       lists the files and writes, in OUT, files.list (a line
+//       "name<tab>path<tab>symbol<tab>type<tab>compress" for each, in the
+//       table's order: its media type, and gzip or -), units (their
+//       number), and for each unit i files_i.list (its lines) and depends_i
+//       (its files' paths), and dirs (every directory listed)
+//   hexarray-embed collection all OPTION... [--] [FILE...]
+//       the plan, then in OUT: NAME.h, hexarray_collection.h and
+//       hexarray/collection.hpp, the units (NAME_files.c for one, else
+//       NAME_files_0.c ...) and NAME_table.c; each written only when it
+//       changes
 //   hexarray-embed collection header --name NAME --export 0|1 --out DIR [--types DIR]
 //   hexarray-embed collection unit --use-asm 0|1 --use-embed 0|1 --text 0|1 --list LIST
 //                                  --output UNIT --index INDEX [--compiler WORD]...
 //   hexarray-embed collection table --name NAME --export 0|1 --use-asm 0|1 --list LIST
 //                                   --output TABLE --index INDEX [--index INDEX]...
+//       the build steps of one header (and of the entry type's, in --types),
+//       unit or table
 //
-// with the options, outputs and messages of embed/hexarray-embed-collection,
-// which says what each does, but for --text 0|1 in place of its --hexarray
-// TOOL (the text is made in process) and --compiler WORD, once for each
-// word a compile starts with (plan, all and unit): where those may send it
-// to another machine, the units take the text and neither the assembler's
-// include nor #embed. Files are gzip'd in process, with zlib.
+// Options of plan and all:
+//   --name NAME          the collection's name, a C identifier and no keyword
+//   --directory DIR      every file under DIR, at any depth, named by its path
+//                        below DIR; a link stands for what it points to
+//   --base DIR           the FILEs are named by their paths below DIR (the
+//                        current directory by default)
+//   --files-from LIST    more FILEs, one on each line of LIST
+//   --built FILE         a FILE that the build makes, which need not exist yet
+//   --prefix PREFIX      goes ahead of every name
+//   --include GLOB       keep only names that match one of these globs
+//   --exclude GLOB       and none of these
+//   --hidden             keep names with a part that starts with .
+//   --not-empty          refuse a DIRECTORY that holds no file at all, which
+//                        a step of the build may not have filled yet
+//   --units N|auto       how many units the files are split into (auto: a few
+//                        hundred files to a unit, up to 256); 1 by default
+//   --media-type EXT=TYPE  the media type of names that end in .EXT (any
+//                        case), over the program's own table
+//                        (hexarray-media-types); EXT= alone gives them
+//                        application/octet-stream
+//   --compress gzip      each entry also holds its file gzip'd (zlib, built
+//                        into the program: the same bytes on every machine),
+//                        where that is smaller
+//   --compiler WORD      once for each word a compile starts with (plan, all
+//                        and unit): where those may send it to another
+//                        machine, the units take the text and neither the
+//                        assembler's include nor #embed
+//   --out OUT            the directory of the outputs
+// and of all alone:
+//   --export 0|1, --use-asm 0|1, --use-embed 0|1   as for hexarray_embed_data()
+//   --text 0|1           the text of each file, made in process, where a
+//                        unit reads it
+//   --depfile FILE       FILE names every file and directory read, for Make
+//                        and Ninja, so that a change, an added or a removed
+//                        file makes the collection again
+//   --stamp FILE         FILE is written each time, and is the depfile's target
+//
+// The table's order is the lookup's: names compared byte by byte as memcmp
+// does, the shorter first where one is the start of the other. A path or
+// name that a build system could not carry is refused with a message that
+// names it. Every output is written under a name of this run's own beside
+// it and moved into place only when complete, and only where it changes.
 #pragma once
 
 #include <string>

@@ -104,10 +104,11 @@ std::string through(std::span<const std::string> words, int depth) {
 std::string found_on_path(std::string_view word, std::string_view path) {
     for (std::size_t at = 0; at <= path.size();) {
         const std::size_t end = std::min(path.find(':', at), path.size());
-        std::string folder(path.substr(at, end - at));
-        if (folder.empty()) folder = ".";
-        std::string candidate = folder + "/";
-        candidate.append(word);
+        // An empty part of PATH is the current folder, as the shell takes it.
+        const std::string_view folder = end == at ? std::string_view(".") : path.substr(at, end - at);
+        std::string candidate;
+        candidate.reserve(folder.size() + 1 + word.size());
+        candidate.append(folder).append(1, '/').append(word);
         if (is_executable_file(candidate)) return candidate;
         at = end + 1;
     }

@@ -1,5 +1,5 @@
 // The media type of a collection's entry, by its name's last extension
-// compared without case: the types of embed/hexarray-media-types, then the
+// compared without case: the types of hexarray-media-types beside this, then the
 // --media-type EXT=TYPE given over them.
 #pragma once
 

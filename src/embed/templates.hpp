@@ -1,4 +1,4 @@
-// The templates and the media types beside the collection script, built
+// The templates in embed/ and the media types beside this file, built
 // into the program by the hexarray tool itself, so that the program needs
 // no folder of data to run from.
 #pragma once
