@@ -103,7 +103,8 @@ TEST_F(Distributed, FindsTheCompilerThatSendsCompilesAway) {
         std::string path;
         for (std::size_t at = 0; at <= r.path.size() && !r.path.empty();) {
             const std::size_t end = std::min(r.path.find(':', at), r.path.size());
-            path += (path.empty() ? "" : ":") + (root / r.path.substr(at, end - at)).string();
+            if (!path.empty()) path += ':';
+            path += (root / r.path.substr(at, end - at)).string();
             at = end + 1;
         }
         setenv("PATH", path.c_str(), 1);

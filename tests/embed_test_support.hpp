@@ -79,8 +79,8 @@ struct ran {
 inline ran run_program(const std::vector<std::string>& words, const fs::path& scratch) {
     // Named by this process, since a scratch folder may be shared: ctest runs
     // each test in a process of its own, many at once, in one TempDir().
-    const std::string own = "." + std::to_string(getpid());
-    const fs::path out = scratch / ("stdout" + own), err = scratch / ("stderr" + own);
+    const std::string own = std::to_string(getpid());
+    const fs::path out = scratch / ("stdout." + own), err = scratch / ("stderr." + own);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
