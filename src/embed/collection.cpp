@@ -512,6 +512,7 @@ int header(const std::string& name, const std::string& exported, const std::stri
     std::string text(templates::collection_header());
     replace_every(text, "@HEXARRAY_COLLECTION@", name);
     replace_every(text, "@HEXARRAY_EXPORT@", exported);
+    replace_every(text, "@HEXARRAY_VISIBILITY@", templates::visibility_guard);
     // The header step always writes its outputs only where they change,
     // since CMake runs it at every configure.
     (void)only_changed;
@@ -868,6 +869,7 @@ int table(const std::string& name, const std::string& exported, const std::strin
             replace_every(line, "@HEXARRAY_USE_ASM@", use_asm);
             replace_every(line, "@HEXARRAY_COLLECTION@", name);
             replace_every(line, "@HEXARRAY_COUNT@", std::to_string(count));
+            replace_every(line, "@HEXARRAY_VISIBILITY@", templates::visibility_guard);
             text.append(line).append("\n");
         }
     }

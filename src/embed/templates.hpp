@@ -15,4 +15,10 @@ namespace hexarray::embed::templates {
 [[nodiscard]] std::string_view data_source() noexcept;        // hexarray_embed_data.c.in
 [[nodiscard]] std::string_view media_types_table() noexcept;  // hexarray-media-types
 
+// What @HEXARRAY_VISIBILITY@ stands for in the templates: the compilers that
+// take ELF or Mach-O visibility, as every header and table declares their
+// symbols, said once here so that no template can say it otherwise.
+inline constexpr std::string_view visibility_guard =
+    "defined(__GNUC__) && (defined(__ELF__) || defined(__APPLE__)) && !defined(__PCC__)";
+
 }  // namespace hexarray::embed::templates

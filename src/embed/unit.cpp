@@ -84,6 +84,7 @@ std::string filled(std::string text, std::string_view symbol, std::string_view a
         {"@HEXARRAY_ALIGN@", s.align},
         {"@HEXARRAY_SECTION_SET@", s.section_set},
         {"@HEXARRAY_SECTION@", s.section},
+        {"@HEXARRAY_VISIBILITY@", templates::visibility_guard},
     };
     for (const auto& [from, to] : values) replace_every(text, from, to);
     return text;
