@@ -34,7 +34,8 @@ outside)
   BUSYBOX_BUILD_STAGE=mount BUSYBOX_BUILD_TARGETS=$targets
   export BUSYBOX_BUILD_STAGE BUSYBOX_BUILD_TARGETS
   if ! unshare --mount --propagation private true 2> /dev/null; then
-    echo "skipped: unshare --mount is refused here (a container without CAP_SYS_ADMIN)"
+    # A chroot's / is no mount point, whose propagation unshare cannot set.
+    echo "skipped: unshare --mount --propagation private is refused here (no CAP_SYS_ADMIN, or a chroot)"
     exit 0
   fi
   exec unshare --mount --propagation private /bin/sh "$0" "$@"
@@ -64,7 +65,8 @@ cd "$work"
 work=$(pwd -P)
 
 # The files: text, bytes above 0x7f (each byte value once), and a folder
-# whose names prefix one another, with a one-byte file and an empty one.
+# whose names prefix one another, one name in UTF-8, with a one-byte file
+# and an empty one.
 mkdir -p src/tree/dir src/tree/dir-a src/tree/dir2
 printf 'plain text\n' > src/plain.txt
 i=0 octal=""
@@ -79,7 +81,8 @@ printf '\351t\351\n' > src/tree/a-b.txt
 printf 'x' > src/tree/dir/x
 printf '' > src/tree/dir2/x
 printf 'dir-a\n' > src/tree/dir-a/x
-tree_names="a ab a-b.txt dir/x dir2/x dir-a/x"
+printf '\303\251\n' > "src/tree/$(printf '\303\251').txt"
+tree_names="a ab a-b.txt dir/x dir2/x dir-a/x $(printf '\303\251').txt"
 
 # The program: `prog NAME` writes the bytes of plain.txt or high.bin,
 # `prog tree PATH` those of the collection's entry, or exits 2 without one.
