@@ -60,10 +60,18 @@ want=$(expect "$work/src/assets/greeting text.txt")
 [ "$got" = "$want" ] || { echo "embedded: $got; file: $want" >&2; exit 1; }
 echo "first build: $got"
 
-# Nothing changed: nothing is generated again.
-if cmake --build "$work/build" -- -d explain 2>&1 | grep -q 'Embedding'; then
-  echo "the .inc was made again with no change to its input" >&2; exit 1
+# Nothing changed: the step runs, as it does in every build, finds the file
+# as it read it, and writes nothing, so nothing compiles or links again.
+inc=$(find "$work/build" -name 'greeting text.txt.inc' -print -quit)
+[ -n "$inc" ] || { echo "no .inc in the build tree" >&2; exit 1; }
+before=$(ls -li --time-style=full-iso "$inc")
+again=$(cmake --build "$work/build" 2>&1)
+if grep -Eq 'Building|Linking' <<< "$again"; then
+  echo "a build with no change to the input compiled again:" >&2; echo "$again" >&2; exit 1
 fi
+[ "$(ls -li --time-style=full-iso "$inc")" = "$before" ] ||
+  { echo "the .inc was written again with no change to its input" >&2; exit 1; }
+echo "second build: nothing written, compiled or linked"
 
 head -c 5000 /dev/urandom > "$work/src/assets/greeting text.txt"
 cmake --build "$work/build" > /dev/null
