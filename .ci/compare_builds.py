@@ -271,7 +271,7 @@ def main():
 
     if opts.install:
         ci, mi = work / "cmake-install", work / "meson-install"
-        run("cmake", "--build", str(cmake), "--target", "hexarray", "hexarray_compressed_docs")
+        run("cmake", "--build", str(cmake), "--target", "hexarray", "hexarray-embed", "hexarray_compressed_docs")
         run("cmake", "--install", str(cmake), "--prefix", str(ci))
         run("meson", "install", "-C", str(meson), "--destdir", str(mi))
         mi = mi / "usr"
