@@ -672,7 +672,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             return make_asset(e.path.c_str(), (dir + "/" + e.symbol + ".asset.h").c_str(), ignored);
         }
         now[i] = seen_of(st);
-        same[i] = have && kept.files[i].path == e.path && kept.files[i].seen == now[i];
+        same[i] = have && kept.files[i].path == e.path && kept.files[i].seen == now[i] ? 1 : 0;
         all_same = all_same && same[i];
     }
     name_set own;
