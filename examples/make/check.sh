@@ -47,9 +47,11 @@ idle() {
 # Each output of hexarray's steps that a compile reads by its name, by inode
 # and time, so that a change shows whether a build wrote it: not the stamps,
 # nor the copies named by their bytes' hash, which hold the same bytes
-# whenever they are written.
+# whenever they are written, nor the steps' records of what they read, which
+# a step writes again when a file was written in the second before it ran.
 outputs() {
-  find "$work/embed" -type f ! -name '*.stamp' ! -name '*.o' -regextype posix-extended ! -regex '.*\.[0-9a-f]{64}' \
+  find "$work/embed" -type f ! -name '*.stamp' ! -name '*.o' ! -name '*.hexarray-record' ! -name '*.hexarray-lock' \
+    -regextype posix-extended ! -regex '.*\.[0-9a-f]{64}' \
     -exec stat -c '%i %y %n' {} + | sort
 }
 # Whether the last build wrote an output named $2 (a pattern) that $1, the

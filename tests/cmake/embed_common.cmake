@@ -287,7 +287,11 @@ function(written name regex out)
   set(changed "")
   foreach(file IN LISTS files)
     if(file MATCHES "${regex}")
+      # CMake 3.18 has no %f: within one second a file written again is
+      # told by its bytes.
       file(TIMESTAMP "${file}" stamp "%s%f")
+      file(SHA1 "${file}" sum)
+      string(APPEND stamp "-${sum}")
       list(APPEND now "${file}@${stamp}")
       if(NOT "${file}@${stamp}" IN_LIST before)
         list(APPEND changed "${file}")
