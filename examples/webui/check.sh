@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds this example the way a user would, with gcc and with clang where
-# each is installed and every warning an error, serves site/ on a free
+# each is installed and every warning an error (the last of them that links
+# it under AddressSanitizer too), serves site/ on a free
 # loopback port and checks what a client gets: every file's bytes, raw and
 # gzip'd, its headers, each status the server answers with, the paths that
 # try to leave the collection; then loads the page in headless Chromium and
@@ -101,8 +102,29 @@ fetch() {
     "$@" "$base$path") || fail "curl could not fetch '$path'"
   status=${got% *} size=${got#* }
 }
-# header NAME: the value of the last fetch's header NAME, or nothing.
-header() { tr -d '\r' < "$work/headers" | sed -n "s/^$1: *//Ip"; }
+# header NAME [FILE]: the value of the last fetch's header NAME (or FILE's), or nothing.
+header() { tr -d '\r' < "${2-$work/headers}" | sed -n "s/^$1: *//Ip"; }
+
+# cached_fields WHAT: the 304 whose headers are in $work/headers.304 against
+# the 200 of the same request without If-None-Match in $work/headers. RFC
+# 9110 15.4.5: a 304 carries the fields a 200 would, for a cache to update
+# what it holds (ETag, Cache-Control, Vary, and Date), and no other metadata
+# of the representation; a Content-Length only where it is the 200's (8.6).
+cached_fields() {
+  local request=$1 name value
+  for name in ETag Cache-Control Vary; do
+    value=$(header "$name" "$work/headers.304")
+    [ "$value" = "$(header "$name")" ] || fail "$request: a 304 with $name '$value', the 200 has '$(header "$name")'"
+  done
+  [ -n "$(header Date "$work/headers.304")" ] || fail "$request: a 304 without Date"
+  for name in Content-Type X-Content-Type-Options Content-Encoding; do
+    value=$(header "$name" "$work/headers.304")
+    [ -z "$value" ] || fail "$request: a 304 with $name '$value', which describes a body it has not"
+  done
+  value=$(header Content-Length "$work/headers.304")
+  [ -z "$value" ] || [ "$value" = "$(header Content-Length)" ] ||
+    fail "$request: a 304 with Content-Length $value, the 200 has '$(header Content-Length)'"
+}
 
 # A path as a URL holds it: each byte but the unreserved ones and / as %XX.
 encode() {
@@ -170,7 +192,8 @@ check_files() {
 
 # What each request gets: METHOD|PATH|REQUEST HEADER or -|STATUS|AFTER, where
 # AFTER is file:NAME (the body is the file), head:NAME (no body, the file's
-# length), 304:NAME (no body, the file's tag), location:URL, allow:METHODS,
+# length), 304:NAME (no body, the file's tag, the 200's fields for a cache
+# and none that describe a body), location:URL, allow:METHODS,
 # or - (the status alone). Nothing outside the collection can answer 200:
 # the server reads no file, and a path with a . or .. part, an empty one or
 # a backslash, spelled out or escaped, is refused before the lookup, even
@@ -257,12 +280,25 @@ requests=(
   "GET|/missing.html|If-None-Match: *|404|-"
 )
 
+# Paths at the server's limit: up to 1023 bytes, the leading / counted, are
+# taken (these name no entry), longer ones refused; a folder's, ending in /,
+# is looked up with index.html after it, which must fit where it is put.
+for length in 1022 1023 1024; do
+  for end in / a; do
+    want=404
+    [ "$length" -le 1023 ] || want=414
+    requests+=("GET|/$(printf 'a%.0s' $(seq $((length - 2))))$end|-|$want|-")
+  done
+done
+
 check_requests() {
-  local row method path extra want after options length
+  local row method path extra want after options plain target length
   for row in "${requests[@]}"; do
     IFS='|' read -r method path extra want after <<< "$row"
     options=(-X "$method")
     [ "$method" = HEAD ] && options=(-I)
+    plain=("${options[@]}")
+    target=$path
     [ "$extra" = - ] || options+=(-H "$extra")
     fetch "$path" "${options[@]}"
     [ "$extra" = - ] || path+=" with $extra"
@@ -279,7 +315,11 @@ check_requests() {
         [ "$size" = 0 ] || fail "$method $path: a 304 with $size bytes"
         [ "$(header ETag)" = "\"$(sha "${after#304:}")\"" ] || fail "$method $path: a 304 without the entry's tag"
         length=$(header Content-Length)
-        [ -z "$length" ] || [ "$length" = "$(wc -c < "$site/${after#304:}")" ] || fail "$method $path: a 304 with Content-Length $length" ;;
+        [ -z "$length" ] || [ "$length" = "$(wc -c < "$site/${after#304:}")" ] || fail "$method $path: a 304 with Content-Length $length"
+        cp "$work/headers" "$work/headers.304"
+        fetch "$target" "${plain[@]}"
+        [ "$status" = 200 ] || fail "$method $target without If-None-Match: $status, not 200"
+        cached_fields "$method $path" ;;
       location:*)
         [ "$(header Location)" = "${after#location:}" ] || fail "$method $path: Location '$(header Location)', not '${after#location:}'" ;;
       allow:*)
@@ -328,6 +368,10 @@ check_codings() {
   index_gzip_tag="\"$(sha index.html)-gzip\""
   fetch /index.html -H 'Accept-Encoding: gzip' -H "If-None-Match: $index_gzip_tag"
   [ "$status" = 304 ] && [ "$(header ETag)" = "$index_gzip_tag" ] || fail "the gzip'd tag to a gzip client: $status"
+  [ "$size" = 0 ] || fail "the gzip'd tag to a gzip client: a 304 with $size bytes"
+  cp "$work/headers" "$work/headers.304"
+  fetch /index.html -H 'Accept-Encoding: gzip'
+  cached_fields "the gzip'd tag to a gzip client"
   fetch /index.html -H 'Accept-Encoding: gzip' -H "If-None-Match: $index_tag"
   [ "$status" = 200 ] && [ "$(header Content-Encoding)" = gzip ] || fail "the file's tag to a gzip client: $status"
   fetch /index.html -H "If-None-Match: $index_gzip_tag"
@@ -390,14 +434,29 @@ check_browser() {
 compilers=()
 for cc in gcc clang; do command -v "$cc" > /dev/null && compilers+=("$cc"); done
 ((${#compilers[@]})) || { echo "$0: neither gcc nor clang is installed" >&2; exit 1; }
+# The last compiler that links a program under AddressSanitizer builds the
+# server with it, so that a write past a buffer (a long path, say) ends the
+# server and fails the check, the sanitizer's report in what it said.
+asan=""
+for cc in "${compilers[@]}"; do
+  printf 'int main(void) { return 0; }\n' > "$work/asan.c"
+  "$cc" -fsanitize=address "$work/asan.c" -o "$work/asan" 2> /dev/null && asan=$cc
+done
+[ -n "$asan" ] || echo "no compiler here links a program under AddressSanitizer; the server runs without it"
 for cc in "${compilers[@]}"; do
   what="$cc, building"
   build="$work/build-$cc"
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" "${how[@]}" \
-    -DCMAKE_C_FLAGS="-Wall -Wextra -Wpedantic -Wconversion -Werror" > "$work/configure.log" 2>&1 ||
-    { cat "$work/configure.log" >&2; fail "CMake could not configure"; }
+  flags="-Wall -Wextra -Wpedantic -Wconversion -Werror"
+  sanitizer=()
+  if [ "$cc" = "$asan" ]; then
+    flags+=" -fsanitize=address -fno-omit-frame-pointer"
+    sanitizer=(-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address)
+  fi
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" "${how[@]}" -DCMAKE_C_FLAGS="$flags" "${sanitizer[@]}" \
+    > "$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "CMake could not configure"; }
   cmake --build "$build" > "$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the build failed"; }
   what=$cc
+  [ "$cc" != "$asan" ] || what="$cc with AddressSanitizer"
   start "$build/webui"
   check_files
   check_requests

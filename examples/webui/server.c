@@ -19,7 +19,8 @@
 
 #include "site.h"
 
-/* The longest request path taken, which leaves room for "index.html". */
+/* Request paths are shorter than this, their / counted; a folder's, less
+   its /, is looked up with "index.html" after it, in name[] of handle(). */
 enum { PATH_LIMIT = 1024 };
 static const char index_name[] = "index.html";
 

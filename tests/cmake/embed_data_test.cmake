@@ -12,6 +12,9 @@
 #             HEXARRAY_USE_EMBED_DIRECTIVE=OFF
 #   asan      under AddressSanitizer: #embed where the compiler has it, so
 #             that a read past an asset is caught
+#   ways      on each way: ALIGN with SECTION and without, and a copy or a
+#             text one byte longer or shorter than the length hashed,
+#             which the unit's compile refuses
 #   strict    every C or C++ standard the compiler knows, its strictest
 #             warnings as errors, on each path
 #   lto       LTO from the flags, from INTERPROCEDURAL_OPTIMIZATION, and
@@ -447,6 +450,128 @@ hexarray_embed_data(overread assets/one.bin)
       message(FATAL_ERROR "the read past one_bin should go unseen on the assembler's path:\n${out}")
     endif()
   endif()
+
+elseif(ROW STREQUAL "ways")
+  # On each way this compiler has (the fastest, the text, #embed under
+  # AddressSanitizer), ALIGN puts the array at a multiple of its alignment,
+  # with SECTION and without; and a unit that reads a copy of the bytes, or
+  # a text, one byte longer or shorter than the length hashed fails to
+  # compile, naming its check, rather than build a program whose size is
+  # not the file's.
+  if(NOT gnu OR NOT elf)
+    skip("this row needs gcc or clang for ELF, where ALIGN and SECTION are taken")
+    return()
+  endif()
+  # A high first byte, and no byte order mark, which #embed would refuse.
+  execute_process(COMMAND sh -c "printf '\\200'; head -c 99 /dev/urandom" OUTPUT_FILE "${src}/aligned.bin")
+  random_file("${src}/placed.bin" 33)
+  file(WRITE "${src}/${main}" "#include <stdio.h>
+#include \"aligned_bin.h\"
+#include \"placed_bin.h\"
+static int show(const char *name, const unsigned char *data, size_t size) {
+    FILE *out = fopen(name, \"wb\");
+    if (!out || fwrite(data, 1, size, out) != size || fclose(out) != 0) return 1;
+    printf(\"%s %lu %d %lu\\n\", name, (unsigned long)size, data[size], (unsigned long)((size_t)data % 4096));
+    return 0;
+}
+int main(void) {
+    return show(\"aligned.bin\", aligned_bin, aligned_bin_size) + show(\"placed.bin\", placed_bin, placed_bin_size);
+}
+")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_data_ways LANGUAGES ${lang})
+${imported}
+add_executable(app ${main})
+hexarray_embed_data(app aligned.bin ALIGN 4096)
+hexarray_embed_data(app placed.bin ALIGN 4096 SECTION .hexarray_placed)
+")
+  file(SHA256 "${src}/aligned.bin" aligned_sha256)
+  set(ENV{ASAN_OPTIONS} detect_leaks=0)
+  unit_ways(ways)
+  foreach(way IN LISTS ways)
+    string(REPLACE "|" ";" settings "${way}")
+    list(POP_FRONT settings way)
+    set(bin "${WORK}/build-${way}")
+    configure_and_build(${settings})
+    expect_paths(${way})
+    file(REMOVE_RECURSE "${WORK}/out")
+    file(MAKE_DIRECTORY "${WORK}/out")
+    execute_process(COMMAND "${bin}/app" WORKING_DIRECTORY "${WORK}/out" RESULT_VARIABLE rc OUTPUT_VARIABLE printed
+                    ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${way}: the program failed (${rc}):\n${printed}${err}")
+    endif()
+    # Each file's length, the 0 after it, and an address of 0 mod 4096.
+    foreach(name aligned.bin placed.bin)
+      file(SIZE "${src}/${name}" size)
+      if(NOT printed MATCHES "(^|\n)${name} ${size} 0 0\n")
+        message(FATAL_ERROR "${way}: want '${name} ${size} 0 0' (length, the 0 after, address mod 4096), "
+                            "the program printed:\n${printed}")
+      endif()
+      run(cmp "${src}/${name}" "${WORK}/out/${name}")
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${way}: the array is not the bytes of ${name}: ${out}")
+      endif()
+    endforeach()
+
+    # What the unit reads: the copy named by the file's SHA-256 (the
+    # assembler's include and #embed), or the text beside it, in the
+    # format the tool writes, "0x%02x, ".
+    file(GLOB copy "${bin}/hexarray_embed/*/asset.${aligned_sha256}")
+    list(LENGTH copy n_copies)
+    if(NOT n_copies EQUAL 1)
+      message(FATAL_ERROR "${way}: want one copy of aligned.bin named asset.${aligned_sha256}, found: ${copy}")
+    endif()
+    if(way STREQUAL "text")
+      get_filename_component(read "${copy}" DIRECTORY)
+      set(read "${read}/hexarray_text.inc")
+      set(longer "0x41, \n")
+      set(check "hexarray_length_of_aligned_bin")
+    else()
+      set(read "${copy}")
+      set(longer "A")
+      if(way STREQUAL "asm")
+        set(check "read other than the 100 bytes hashed")
+      else()
+        set(check "hexarray_length_of_aligned_bin")
+      endif()
+    endif()
+    file(READ "${read}" kept_text)
+    must("${CMAKE_COMMAND}" -E copy "${read}" "${WORK}/kept")
+    read_compile_commands()
+    math(EXPR last "${n_commands} - 1")
+    set(unit "")
+    foreach(i RANGE ${last})
+      if(command_file_${i} MATCHES "/aligned_bin\\.c(pp)?$")
+        set(unit ${i})
+      endif()
+    endforeach()
+    if(unit STREQUAL "")
+      message(FATAL_ERROR "${way}: no compile of aligned_bin's unit in ${bin}/compile_commands.json")
+    endif()
+    foreach(change "one byte more" "one byte less")
+      if(change STREQUAL "one byte more")
+        file(APPEND "${read}" "${longer}")
+      elseif(way STREQUAL "text")
+        string(REGEX REPLACE "0x[0-9a-f][0-9a-f],[ \n]*$" "" shorter "${kept_text}")
+        file(WRITE "${read}" "${shorter}")
+      else()
+        execute_process(COMMAND head -c 99 "${WORK}/kept" OUTPUT_FILE "${read}")
+      endif()
+      execute_process(COMMAND sh -c "${command_text_${unit}}" WORKING_DIRECTORY "${command_dir_${unit}}"
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE said ERROR_VARIABLE said)
+      must("${CMAKE_COMMAND}" -E copy "${WORK}/kept" "${read}")
+      if(rc EQUAL 0)
+        message(FATAL_ERROR "${way}: aligned_bin's unit compiled with ${change} than the 100 bytes hashed in what it "
+                            "reads (${read}), so a program would hold other than the file")
+      endif()
+      if(NOT said MATCHES "${check}")
+        message(FATAL_ERROR "${way}: aligned_bin's unit failed with ${change}, but not on its check ('${check}'):\n${said}")
+      endif()
+    endforeach()
+    message("${way}: both arrays at 0 mod 4096 and the files' bytes; aligned_bin's unit refused a copy one byte "
+            "longer and one shorter than the length hashed")
+  endforeach()
 
 elseif(ROW STREQUAL "strict")
   # Each standard the compiler knows, with its strictest warnings as errors,
