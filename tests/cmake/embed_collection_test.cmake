@@ -17,6 +17,8 @@
 #   interrupted  a table's and a unit's step killed while they write, then
 #             the build again
 #   names     the names the options give, read from the list a configure writes
+#   depfile   names with $ through the depfile Ninja (from Meson) and Make read:
+#             a build after a build does nothing, a change is built
 #   refusals  each call refused at configure time, with its message
 cmake_minimum_required(VERSION 3.18...4.2)
 
