@@ -1,8 +1,8 @@
 // hexarray/collection.hpp against a table written by hand, as the generator
 // writes one: names that start one another, a byte above 0x7f, a file that
-// is also a folder's name, an empty file, one file with gzip'd bytes. The
-// expected answers come from the rules below (the table's order, a name
-// below a folder), never from the header's own helpers. Built and run by
+// is also a folder's name, an empty file, a 1-byte one, one file with gzip'd
+// bytes. The expected answers come from the rules below (the table's order,
+// a name below a folder), never from the header's own helpers. Built and run by
 // tests/cmake/collection_view_test.cmake with each compiler and standard,
 // under the strictest warnings, so the header must stay clean in them.
 #include "hexarray/collection.hpp"
@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -55,12 +56,14 @@ constexpr auto empty_data = bytes_of("");
 constexpr auto binary_data = bytes_of("\xff\x00\x80\x7f\xc3\xa9");
 constexpr auto ete_data = bytes_of("\xc3\xa9t\xc3\xa9\n");
 constexpr auto text_data = bytes_of("text\n");
+constexpr auto one_data = bytes_of("\x80");
 
 constexpr const char* html_sha = "b49ed1bc13a38995a458d5dd5b5f979f9a981061689d7e6945b39505c401b88f";
 constexpr const char* empty_sha = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 constexpr const char* binary_sha = "0a67ba3525b369498df66451668b03dc3ee24656e757016dd1a0cade13b03b33";
 constexpr const char* ete_sha = "ac68ea8c75b70bbdab368d1d15defd92dbac45088a633fe8bab3355cb895dd77";
 constexpr const char* text_sha = "b9e68e1bea3e5b19ca6b2f98b73a54b73daafaa250484902e09982e07a12e733";
+constexpr const char* one_sha = "76be8b528d0075f7aae98d6fa57a6d3c83ae480a8469e668d7b0af968995ac71";
 
 template <std::size_t N>
 constexpr hexarray_entry file(std::string_view name, const std::array<unsigned char, N>& data, const char* sha256,
@@ -86,6 +89,8 @@ constexpr hexarray_entry web_entries[] = {
     file("a", text_data, text_sha, "application/octet-stream"),
     file("a-b", text_data, text_sha, "application/octet-stream"),
     file("a.b", binary_data, binary_sha, "application/octet-stream"),
+    file("a.txt", text_data, text_sha, "text/plain"),
+    file("a.txt.gz", binary_data, binary_sha, "application/gzip"),
     file("a/b", text_data, text_sha, "application/octet-stream"),
     file("a/b/c", text_data, text_sha, "application/octet-stream"),
     file("a_b", empty_data, empty_sha, "application/octet-stream"),
@@ -93,6 +98,9 @@ constexpr hexarray_entry web_entries[] = {
     file("css/img/logo.png", binary_data, binary_sha, "image/png"),
     file("css/site.css", text_data, text_sha, "text/css"),
     file("css2/x", text_data, text_sha, "application/octet-stream"),
+    file("dir", one_data, one_sha, "application/octet-stream"),
+    file("dir-a/x", text_data, text_sha, "application/octet-stream"),
+    file("dir/x", text_data, text_sha, "application/octet-stream"),
     gzipped("index.html", html_data, html_sha, "text/html", html_gz),
     file("index.html.gz", binary_data, binary_sha, "application/gzip"),
     file("\xc3\xa9t\xc3\xa9.txt", ete_data, ete_sha, "text/plain"),
@@ -198,6 +206,11 @@ std::vector<std::string> probes(const hexarray::collection& site) {
     return out;
 }
 
+// What may follow a name in the caller's buffer: a query, more of a path,
+// a longer name's end, a 0 and a byte above 0x7f. A lookup given the name's
+// length must not read them, nor let them steer its search.
+constexpr std::array<std::string_view, 6> tails{{"", "?v=1", "/x", ".gz", std::string_view("\0", 1), "\xff"}};
+
 void table_is_in_order(const hexarray::collection& site) {
     const hexarray_entry* previous = nullptr;
     for (const hexarray_entry& entry : site) {
@@ -230,6 +243,14 @@ void finds(const hexarray::collection& site) {
         "css/site.cs",
         "index.html.g",
         "index.html.gzz",
+        "a.t",
+        "a.txt.g",
+        "a.txt/",
+        "di",
+        "dir/",
+        "dir-",
+        "dir-a",
+        "dir/x/",
         "\xc3\xa9t\xc3\xa9",
         "\xc3\xa9t\xc3\xa9/",
         std::string_view("a\0", 2),
@@ -259,6 +280,12 @@ void lists(const hexarray::collection& site) {
         {"css/", {"css/img/logo.png", "css/site.css"}},
         {"css/img", {"css/img/logo.png"}},
         {"css2", {"css2/x"}},
+        {"dir", {"dir/x"}},
+        {"dir/", {"dir/x"}},
+        {"dir-a", {"dir-a/x"}},
+        {"dir-", {}},
+        {"di", {}},
+        {"a.txt", {}},
         {"cs", {}},
         {"c", {}},
         {"index.html", {}},
@@ -300,8 +327,12 @@ void agrees_with_every_entry(const hexarray::collection& site) {
             const hexarray::collection run(std::next(site.begin(), static_cast<std::ptrdiff_t>(from)), to - from);
             const std::string where = "in the run [" + std::to_string(from) + ", " + std::to_string(to) + ") on";
             for (const std::string& probe : dirs) {
-                expect(run.find(probe) == linear_find(run, probe), "find disagrees with a look at every entry " + where,
-                       probe);
+                for (const std::string_view tail : tails) {
+                    const std::string buffer = probe + std::string(tail);
+                    expect(run.find(std::string_view(buffer).substr(0, probe.size())) == linear_find(run, probe),
+                           "find with " + shown(tail) + " after the name disagrees with a look at every entry " + where,
+                           probe);
+                }
                 std::vector<const hexarray_entry*> expected;
                 for (const hexarray_entry& entry : run) {
                     if (below(name_of(entry), probe)) {
@@ -348,6 +379,7 @@ void reads_entries(const hexarray::collection& site) {
         {"index.html", std::vector<unsigned char>(html_data.begin(), std::prev(html_data.end())),
          std::vector<unsigned char>(html_gz.begin(), std::prev(html_gz.end())), "text/html"},
         {"css/site.css", {'t', 'e', 'x', 't', '\n'}, {}, "text/css"},
+        {"dir", {0x80}, {}, "application/octet-stream"},
     };
     for (const bytes_case& c : cases) {
         const hexarray_entry* entry = linear_find(site, c.name);
@@ -414,12 +446,16 @@ void agrees_with_c(const hexarray::collection& site) {
         std::size_t count;
     };
     const std::vector<folder_case> cases{
-        {"", web_count}, {"/", web_count}, {"css", 2}, {"css/", 2}, {"cs", 0}, {"css/img/", 1}, {"//", 0}, {"a", 2},
+        {"", web_count}, {"/", web_count}, {"css", 2}, {"css/", 2}, {"cs", 0},    {"css/img/", 1},
+        {"//", 0},       {"a", 2},         {"dir", 1}, {"dir/", 1}, {"dir-a", 1}, {"a.txt", 0},
     };
     for (const folder_case& c : cases) {
         std::size_t c_count = 99;
         const hexarray_entry* c_run = c_web_list(c.dir.data(), c.dir.size(), &c_count);
         expect(c_count == c.count, "C's _list gives another count for", c.dir);
+        // The header allows a null count: the same run, by its first entry.
+        expect(c_web_list(c.dir.data(), c.dir.size(), nullptr) == c_run,
+               "C's _list with a null count gives another run for", c.dir);
         const hexarray::collection view_run = site.list(c.dir);
         expect(view_run.size() == c.count, "list gives another count for", c.dir);
         if (c_count == view_run.size() && c_run != nullptr) {
@@ -427,6 +463,27 @@ void agrees_with_c(const hexarray::collection& site) {
             expect(names_of(c_collection) == names_of(view_run), "list and C's _list give other names for", c.dir);
         }
     }
+
+    // C's _find of every probe, with what may follow it in the caller's
+    // buffer, finds the entry at the place the fixture's own look finds it.
+    for (const std::string& probe : probes(site)) {
+        const hexarray_entry* want = linear_find(site, probe);
+        const std::ptrdiff_t want_at = want == nullptr ? -1 : std::distance(site.begin(), want);
+        for (const std::string_view tail : tails) {
+            const std::string buffer = probe + std::string(tail);
+            const hexarray_entry* got = c_web_find(buffer.data(), probe.size());
+            const std::ptrdiff_t got_at = got == nullptr ? -1 : std::distance(&*c_web_entries, got);
+            expect(got_at == want_at, "C's _find with " + shown(tail) + " after the name gives another entry for",
+                   probe);
+        }
+    }
+    // A server's path with its query cut off at the ?, in C and in the view.
+    const char* const request = "a.txt?v=1";
+    const std::size_t path_size = std::strcspn(request, "?");
+    const hexarray_entry* c_found = c_web_find(request, path_size);
+    expect(c_found != nullptr && name_of(*c_found) == "a.txt", "C's _find of a path cut at its ? misses", request);
+    const hexarray_entry* view_found = site.find(std::string_view(request, path_size));
+    expect(view_found != nullptr && name_of(*view_found) == "a.txt", "find of a path cut at its ? misses", request);
 }
 #endif
 
@@ -474,6 +531,16 @@ static_assert(constant_site.find("css") == nullptr);
 static_assert(constant_site.list("a").size() == 2 && constant_site.list("css2/").size() == 1 &&
               constant_site.list("/").size() == std::size(web_entries));
 static_assert(hexarray::bytes(*constant_site.find("a.b")).size() == 6);
+static_assert(hexarray::bytes(*constant_site.find("a_b")).empty() &&
+              hexarray::bytes(*constant_site.find("a_b")).size() == 0);
+static_assert(!hexarray::bytes(*constant_site.find("dir")).empty() &&
+              hexarray::bytes(*constant_site.find("dir")).size() == 1);
+static_assert(constant_site.find(std::string_view("a.txt?v=1", 5)) != nullptr &&
+              constant_site.find(std::string_view("dir-a/x", 3)) == constant_site.find("dir"));
+// Before C++20 the bytes are the header's own span, which this program then checks, not std::span.
+#if __cplusplus < 202002L
+static_assert(HEXARRAY_HAS_SPAN == 0);
+#endif
 static_assert(hexarray::gzip_bytes(*constant_site.find("index.html")).size() == 75);
 static_assert(hexarray::collection(nullptr, 0).find("a") == nullptr && hexarray::collection().list("").empty());
 

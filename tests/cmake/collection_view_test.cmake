@@ -123,8 +123,8 @@ set(HEXARRAY_USE_ASM 0)
 # What hexarray-embed writes for @HEXARRAY_VISIBILITY@: the compilers that take
 # ELF or Mach-O visibility.
 set(HEXARRAY_VISIBILITY "defined(__GNUC__) && (defined(__ELF__) || defined(__APPLE__)) && !defined(__PCC__)")
-set(c_names [=[a]=] [=[a-b]=] [=[a.b]=] [=[a/b]=] [=[a/b/c]=] [=[a_b]=] [=[a\xc3\xa9]=] [=[css/img/logo.png]=]
-            [=[css/site.css]=] [=[css2/x]=] [=[index.html]=] [=[index.html.gz]=] [=[\xc3\xa9t\xc3\xa9.txt]=]
+set(c_names [=[a]=] [=[a-b]=] [=[a.b]=] [=[a.txt]=] [=[a.txt.gz]=] [=[a/b]=] [=[a/b/c]=] [=[a_b]=] [=[a\xc3\xa9]=]
+            [=[css/img/logo.png]=] [=[css/site.css]=] [=[css2/x]=] [=[dir]=] [=[dir-a/x]=] [=[dir/x]=] [=[index.html]=] [=[index.html.gz]=] [=[\xc3\xa9t\xc3\xa9.txt]=]
             [=[\xc3\xa9t\xc3\xa9/menu.txt]=])
 list(LENGTH c_names HEXARRAY_COUNT)
 set(c_entries "")

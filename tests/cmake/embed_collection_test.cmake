@@ -17,6 +17,8 @@
 #   interrupted  a table's and a unit's step killed while they write, then
 #             the build again
 #   names     the names the options give, read from the list a configure writes
+#   depfile   names with $ through the depfile Ninja (from Meson) and Make read:
+#             a build after a build does nothing, a change is built
 #   refusals  each call refused at configure time, with its message
 cmake_minimum_required(VERSION 3.18...4.2)
 
@@ -1232,6 +1234,127 @@ elseif(ROW STREQUAL "names")
   file(WRITE "${src}/main.c" "#include \"c.h\"\nint main(void) { return (int)c_count + (c_find(\"x\", 1) != 0); }\n")
   must("${CMAKE_COMMAND}" --build "${bin}")
   must("${bin}/app")
+
+elseif(ROW STREQUAL "depfile")
+  # The depfile that Ninja (through Meson's custom_target) and Make (through
+  # -include) read, over a tree whose names hold $, which both take for the
+  # start of a variable unless it is written $$: a build right after a build
+  # has nothing to do, and a change to a file with $ in its name, or one
+  # added to a folder with $ in its name, makes the collection again.
+  set(tree "${src}/tree")
+  set(names [=[a$b.txt]=] [=[$x]=] [=[$$two]=] [=[${X}.txt]=] [=[s $p.txt]=] [=[d$d/f$.txt]=]
+            [=[d$d/plain.txt]=])
+  foreach(name IN LISTS names)
+    get_filename_component(folder "${tree}/${name}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
+    file(WRITE "${tree}/${name}" "${name}\n")
+  endforeach()
+  file(WRITE "${src}/main.c" "#include \"tree.h\"\nint main(void) { return tree_count == 0; }\n")
+
+  # What the next build of `how` has to do, none or some, is `want`; Ninja
+  # says it with -n, Make with -q's status.
+  function(expect_work how want)
+    if(how STREQUAL "Meson")
+      run("${ninja}" -C "${WORK}/meson/build" -n -d explain)
+      if(out MATCHES "no work to do")
+        set(got none)
+      else()
+        set(got some)
+      endif()
+    else()
+      run("${make}" -C "${WORK}/make" -q "CC=${COMPILER}" app)
+      if(rc EQUAL 0)
+        set(got none)
+      else()
+        set(got some)
+      endif()
+    endif()
+    set(said "${out}")
+    if(NOT got STREQUAL want)
+      # Ninja keeps what it read of the depfile in its log and removes it.
+      if(how STREQUAL "Meson")
+        run("${ninja}" -C "${WORK}/meson/build" -t deps tree.stamp)
+        set(read "what Ninja read of the depfile:\n${out}")
+      else()
+        file(READ "${depfile}" read)
+        set(read "the depfile ${depfile}:\n${read}")
+      endif()
+      message(FATAL_ERROR "${how}, ${what}: want ${want} to do, the build tool has ${got}:\n${said}\n${read}")
+    endif()
+  endfunction()
+
+  # Builds with `how`, then asks what the next build has to do: nothing,
+  # then something after a file with $ in its name changes, and after a
+  # file is added to a folder with $ in its name.
+  function(build_twice how)
+    if(how STREQUAL "Meson")
+      set(build "${ninja}" -C "${WORK}/meson/build")
+      set(depfile "${WORK}/meson/build/tree.d")
+    else()
+      set(build "${make}" -C "${WORK}/make" "CC=${COMPILER}" app)
+      set(depfile "${WORK}/make/embed/tree.d")
+    endif()
+    set(changed [=[d$d/f$.txt]=])
+    set(added [=[d$d/new$.txt]=])
+    file(WRITE "${tree}/${changed}" "${changed}\n")
+    file(REMOVE "${tree}/${added}")
+    must(${build})
+    set(what "after a build")
+    expect_work(${how} none)
+    file(WRITE "${tree}/${changed}" "changed\n")
+    set(what "after ${changed} changed")
+    expect_work(${how} some)
+    must(${build})
+    set(what "after a build of the change")
+    expect_work(${how} none)
+    file(WRITE "${tree}/${added}" "new\n")
+    set(what "after ${added} was added")
+    expect_work(${how} some)
+    must(${build})
+    set(what "after a build of the new file")
+    expect_work(${how} none)
+    message("${how}: a build after a build does nothing, and one after a change to a file named with \$ remakes it")
+  endfunction()
+
+  find_program(meson NAMES meson)
+  find_program(ninja NAMES ninja ninja-build)
+  find_program(make NAMES gmake make)
+  if(NOT (meson AND ninja) AND NOT make)
+    skip("neither Meson with Ninja nor Make, whose builds read the depfile, is on this machine")
+  endif()
+  if(meson AND ninja)
+    file(MAKE_DIRECTORY "${WORK}/meson")
+    file(COPY "${src}/main.c" DESTINATION "${WORK}/meson")
+    file(WRITE "${WORK}/meson/meson.build" "project('dollar', 'c')
+tree = custom_target('tree', output: ['tree.stamp', 'tree.h', 'hexarray_collection.h', 'tree_files.c', 'tree_table.c'],
+  depfile: 'tree.d',
+  command: ['${HEXARRAY_EMBED}', 'collection', 'all', '--name', 'tree', '--directory', '${tree}', '--out', '@OUTDIR@',
+            '--use-asm', '1', '--use-embed', '0', '--text', '0', '--depfile', '@DEPFILE@', '--stamp', '@OUTPUT0@'])
+executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
+")
+    must("${CMAKE_COMMAND}" -E env "CC=${COMPILER}" "${meson}" setup "${WORK}/meson/build" "${WORK}/meson"
+         --native-file /dev/null)
+    build_twice(Meson)
+  else()
+    message("Meson: not on this machine, so its depfile is not read")
+  endif()
+  if(make)
+    file(MAKE_DIRECTORY "${WORK}/make")
+    file(WRITE "${WORK}/make/Makefile" "app: main.o embed/tree_files.o embed/tree_table.o
+	\$(CC) -o \$@ \$^
+embed/tree.stamp:
+	'${HEXARRAY_EMBED}' collection all --name tree --directory '${tree}' --out embed --use-asm 1 --use-embed 0 --text 0 --depfile embed/tree.d --stamp \$@
+embed/tree.h embed/tree_files.c embed/tree_table.c: | embed/tree.stamp ;
+-include embed/tree.d
+main.o: ${src}/main.c embed/tree.h
+	\$(CC) -Iembed -c -o \$@ ${src}/main.c
+embed/%.o: embed/%.c embed/tree.h
+	\$(CC) -c -o \$@ \$<
+")
+    build_twice(Make)
+  else()
+    message("Make: not on this machine, so its depfile is not read")
+  endif()
 
 elseif(ROW STREQUAL "refusals")
   # Each call is refused at configure time with a message that names what
