@@ -382,9 +382,21 @@ function(_hexarray_compiles_asm lang out)
   set(unit "${dir}/hexarray_probe.${extension}")
   _hexarray_fill_units("hexarray_embed_data" "${dir}" --use-asm 1 --use-embed 0 --extension ${extension}
                        -- hexarray_probe asset.h no-text-here.inc)
-  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-  try_compile(works "${dir}/build" SOURCES "${unit}" CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${dir}"
-              COMPILE_DEFINITIONS -fno-lto OUTPUT_VARIABLE log)
+  _hexarray_probe_command(${lang} command)
+  if(command)
+    # The compile that try_compile's project would run, without the project:
+    # writing, configuring and building one costs a tenth of a second.
+    execute_process(COMMAND ${command} "-I${dir}" -fno-lto -o "${dir}/hexarray_probe.o" -c "${unit}"
+                    WORKING_DIRECTORY "${dir}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    set(works FALSE)
+    if(rc EQUAL 0)
+      set(works TRUE)
+    endif()
+  else()
+    set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+    try_compile(works "${dir}/build" SOURCES "${unit}" CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${dir}"
+                COMPILE_DEFINITIONS -fno-lto OUTPUT_VARIABLE log)
+  endif()
   if(works)
     message(STATUS "hexarray_embed_data: the ${lang} compiler takes the assembler's include")
   else()
@@ -394,6 +406,47 @@ function(_hexarray_compiles_asm lang out)
   set(HEXARRAY_ASM_PROBE_${lang} ${works} CACHE INTERNAL "")
   set(HEXARRAY_ASM_PROBE_KEY_${lang} "${key}" CACHE INTERNAL "")
   set(${out} ${works} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the command line, up to the include path, that a compile
+# check of `lang` runs: the compiler and its first argument, the target,
+# external toolchain and sysroot options as CMake's compile rule puts them
+# after it, then the language's flags and those of the configuration the
+# checks build. Empty where the compiler takes options of another form
+# (clang-cl), or a toolchain file hands compile checks variables of its
+# own, which only a check's project sees: try_compile has to ask there.
+function(_hexarray_probe_command lang out)
+  set(${out} "" PARENT_SCOPE)
+  if(CMAKE_${lang}_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC" OR CMAKE_TRY_COMPILE_PLATFORM_VARIABLES)
+    return()
+  endif()
+  separate_arguments(command NATIVE_COMMAND "${CMAKE_${lang}_COMPILER_ARG1}")
+  list(INSERT command 0 "${CMAKE_${lang}_COMPILER}")
+  set(sysroot "${CMAKE_SYSROOT}")
+  if(CMAKE_SYSROOT_COMPILE)
+    set(sysroot "${CMAKE_SYSROOT_COMPILE}")
+  endif()
+  foreach(option value IN ZIP_LISTS "TARGET;EXTERNAL_TOOLCHAIN;SYSROOT"
+          "CMAKE_${lang}_COMPILER_TARGET;CMAKE_${lang}_COMPILER_EXTERNAL_TOOLCHAIN;sysroot")
+    set(flag "${CMAKE_${lang}_COMPILE_OPTIONS_${option}}")
+    if(NOT flag STREQUAL "" AND NOT "${${value}}" STREQUAL "")
+      # "-target " is an option and its value; "--target=" one argument.
+      if(flag MATCHES " $")
+        string(STRIP "${flag}" flag)
+        list(APPEND command "${flag}" "${${value}}")
+      else()
+        list(APPEND command "${flag}${${value}}")
+      endif()
+    endif()
+  endforeach()
+  set(flags "${CMAKE_${lang}_FLAGS}")
+  if(CMAKE_TRY_COMPILE_CONFIGURATION)
+    string(TOUPPER "${CMAKE_TRY_COMPILE_CONFIGURATION}" configuration)
+    string(APPEND flags " ${CMAKE_${lang}_FLAGS_${configuration}}")
+  endif()
+  separate_arguments(flags NATIVE_COMMAND "${flags}")
+  list(APPEND command ${flags})
+  set(${out} "${command}" PARENT_SCOPE)
 endfunction()
 
 # What the units of hexarray_embed_data() and hexarray_embed_collection()
