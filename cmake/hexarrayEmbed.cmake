@@ -73,28 +73,54 @@ endfunction()
 function(_hexarray_build_embed_program me)
   get_target_property(source hexarray::embed HEXARRAY_EMBED_SOURCE)
   get_target_property(build hexarray::embed HEXARRAY_EMBED_BUILD)
-  set(env "${CMAKE_COMMAND}" -E env --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS
-          --unset=LDFLAGS --unset=CMAKE_TOOLCHAIN_FILE --unset=CMAKE_GENERATOR --unset=CMAKE_BUILD_TYPE)
+  # Unset in CMake's own environment, which its processes inherit, and set
+  # again after them: a `cmake -E env` around each would cost a process of
+  # its own in every configure.
+  set(saved "")
+  foreach(variable IN ITEMS CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_TOOLCHAIN_FILE CMAKE_GENERATOR
+                            CMAKE_BUILD_TYPE)
+    if(DEFINED ENV{${variable}})
+      list(APPEND saved ${variable})
+      set(saved_${variable} "$ENV{${variable}}")
+      unset(ENV{${variable}})
+    endif()
+  endforeach()
   # A single-configuration generator of the same kind, with the same make
   # program, where there is one; else CMake's default.
   set(generator "")
   if(CMAKE_GENERATOR MATCHES "^(Ninja|Unix Makefiles)$")
     set(generator -G "${CMAKE_GENERATOR}" "-DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}")
   endif()
+  set(rc 0)
   if(NOT EXISTS "${build}/CMakeCache.txt")
     message(STATUS "hexarray-embed for the build machine: building it in ${build}")
-    execute_process(COMMAND ${env} "${CMAKE_COMMAND}" -S "${source}" -B "${build}" ${generator}
+    execute_process(COMMAND "${CMAKE_COMMAND}" -S "${source}" -B "${build}" ${generator}
                             -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DHEXARRAY_INSTALL=OFF
                     RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
     if(NOT rc EQUAL 0)
       file(REMOVE "${build}/CMakeCache.txt")
-      message(FATAL_ERROR "${me}: hexarray-embed could not be configured for the build machine in '${build}':\n${log}")
+      set(failed "could not be configured")
     endif()
   endif()
-  execute_process(COMMAND ${env} "${CMAKE_COMMAND}" --build "${build}" --target hexarray-embed --config Release --parallel
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(rc EQUAL 0)
+    # Ninja, which runs its jobs in parallel unasked, is called itself: on
+    # a configure with nothing to build, cmake --build would cost more than
+    # the build tool's look.
+    if(CMAKE_GENERATOR STREQUAL "Ninja" AND EXISTS "${build}/build.ninja")
+      set(command "${CMAKE_MAKE_PROGRAM}" -C "${build}" hexarray-embed)
+    else()
+      set(command "${CMAKE_COMMAND}" --build "${build}" --target hexarray-embed --config Release --parallel)
+    endif()
+    execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    if(NOT rc EQUAL 0)
+      set(failed "could not be built")
+    endif()
+  endif()
+  foreach(variable IN LISTS saved)
+    set(ENV{${variable}} "${saved_${variable}}")
+  endforeach()
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${me}: hexarray-embed could not be built for the build machine in '${build}':\n${log}")
+    message(FATAL_ERROR "${me}: hexarray-embed ${failed} for the build machine in '${build}':\n${log}")
   endif()
   # hexarray's own CMakeLists.txt has common-build.txt and VERSION watched
   # already, under names of its own, which Ninja would take for a second
