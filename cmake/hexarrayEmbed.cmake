@@ -368,10 +368,20 @@ option(HEXARRAY_USE_EMBED_DIRECTIVE "hexarray_embed_data(): OFF takes hexarray's
 function(_hexarray_distributed lang target out)
   get_property(launcher TARGET "${target}" PROPERTY ${lang}_COMPILER_LAUNCHER)
   separate_arguments(arg1 UNIX_COMMAND "${CMAKE_${lang}_COMPILER_ARG1}")
-  _hexarray_embed_program(hexarray_embed_data program)
-  execute_process(COMMAND "${program}" distributed -- ${CMAKE_${lang}_COMPILER_LAUNCHER} ${launcher}
-                          "${CMAKE_${lang}_COMPILER}" ${arg1}
-                  OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(words ${CMAKE_${lang}_COMPILER_LAUNCHER} ${launcher} "${CMAKE_${lang}_COMPILER}" ${arg1})
+  # The same words, found on the same PATH and with ccache's prefix set the
+  # same way, are the same programs for the whole configure: asked once,
+  # though each call asks twice (when called, and at the directory's end).
+  string(MD5 key "${words}|$ENV{PATH}|$ENV{CCACHE_PREFIX}|$ENV{CCACHE_CONFIGPATH}|$ENV{CCACHE_DIR}")
+  get_property(known GLOBAL PROPERTY HEXARRAY_DISTRIBUTED_${key} SET)
+  if(known)
+    get_property(found GLOBAL PROPERTY HEXARRAY_DISTRIBUTED_${key})
+  else()
+    _hexarray_embed_program(hexarray_embed_data program)
+    execute_process(COMMAND "${program}" distributed -- ${words}
+                    OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set_property(GLOBAL PROPERTY HEXARRAY_DISTRIBUTED_${key} "${found}")
+  endif()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
@@ -626,6 +636,11 @@ endfunction()
 # which) that holds a character no build step can take, by the rule of
 # hexarray-embed names; the symbol given there is only a stand-in.
 function(_hexarray_check_path me what path)
+  # A path of letters, digits, spaces and / . _ + - alone is one that every
+  # step takes, and needs no process to say so; the program words the rest.
+  if(path MATCHES "^[A-Za-z0-9/._+ -]*$")
+    return()
+  endif()
   _hexarray_embed_program("${me}" program)
   execute_process(COMMAND "${program}" names --symbol x -- "${path}" RESULT_VARIABLE rc OUTPUT_QUIET
                   ERROR_VARIABLE err)
