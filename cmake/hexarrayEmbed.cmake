@@ -462,8 +462,9 @@ function(_hexarray_probe_command lang out)
   if(CMAKE_SYSROOT_COMPILE)
     set(sysroot "${CMAKE_SYSROOT_COMPILE}")
   endif()
-  foreach(option value IN ZIP_LISTS "TARGET;EXTERNAL_TOOLCHAIN;SYSROOT"
-          "CMAKE_${lang}_COMPILER_TARGET;CMAKE_${lang}_COMPILER_EXTERNAL_TOOLCHAIN;sysroot")
+  set(options TARGET EXTERNAL_TOOLCHAIN SYSROOT)
+  set(values CMAKE_${lang}_COMPILER_TARGET CMAKE_${lang}_COMPILER_EXTERNAL_TOOLCHAIN sysroot)
+  foreach(option value IN ZIP_LISTS options values)
     set(flag "${CMAKE_${lang}_COMPILE_OPTIONS_${option}}")
     if(NOT flag STREQUAL "" AND NOT "${${value}}" STREQUAL "")
       # "-target " is an option and its value; "--target=" one argument.

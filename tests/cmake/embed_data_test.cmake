@@ -1215,6 +1215,30 @@ hexarray_embed_data(app data.bin)
     message("${why}: the probe asked ${want}")
   endforeach()
 
+  # A target whose objects are no ELF, named on the command line or by a
+  # cross toolchain file, gets FALSE: the probe compiles for that target.
+  # The compile checks there build libraries, which need no C library of it.
+  # The archiver is named, which CMake 3.18 looks for under the target's name.
+  find_program(archiver NAMES ar llvm-ar)
+  file(WRITE "${WORK}/coff.cmake" "set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER \"${clang}\")
+set(CMAKE_AR \"${archiver}\" CACHE FILEPATH \"\")
+set(CMAKE_C_COMPILER_TARGET x86_64-pc-windows-gnu)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+")
+  foreach(step IN ITEMS "coff-given|-DCMAKE_C_COMPILER_TARGET=x86_64-pc-windows-gnu"
+                        "coff-toolchain|-DCMAKE_TOOLCHAIN_FILE=${WORK}/coff.cmake")
+    string(REPLACE "|" ";" step "${step}")
+    list(GET step 0 why)
+    list(GET step 1 setting)
+    must("${CMAKE_COMMAND}" -S "${src}" -B "${WORK}/${why}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${clang}"
+         -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY "${setting}")
+    if(NOT out MATCHES "the C compiler has no assembler's include")
+      message(FATAL_ERROR "${why} (${setting}): want the probe to answer no for COFF objects; the configure said:\n${out}")
+    endif()
+    message("${why}: the probe answered no")
+  endforeach()
+
   # A compiler that says it is clang for ELF, whose assembler knows no
   # .incbin: the probe's compile reaches that assembler and fails, the
   # answer FALSE is kept, and the units take another way to the same bytes.
