@@ -73,28 +73,54 @@ endfunction()
 function(_hexarray_build_embed_program me)
   get_target_property(source hexarray::embed HEXARRAY_EMBED_SOURCE)
   get_target_property(build hexarray::embed HEXARRAY_EMBED_BUILD)
-  set(env "${CMAKE_COMMAND}" -E env --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS
-          --unset=LDFLAGS --unset=CMAKE_TOOLCHAIN_FILE --unset=CMAKE_GENERATOR --unset=CMAKE_BUILD_TYPE)
+  # Unset in CMake's own environment, which its processes inherit, and set
+  # again after them: a `cmake -E env` around each would cost a process of
+  # its own in every configure.
+  set(saved "")
+  foreach(variable IN ITEMS CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_TOOLCHAIN_FILE CMAKE_GENERATOR
+                            CMAKE_BUILD_TYPE)
+    if(DEFINED ENV{${variable}})
+      list(APPEND saved ${variable})
+      set(saved_${variable} "$ENV{${variable}}")
+      unset(ENV{${variable}})
+    endif()
+  endforeach()
   # A single-configuration generator of the same kind, with the same make
   # program, where there is one; else CMake's default.
   set(generator "")
   if(CMAKE_GENERATOR MATCHES "^(Ninja|Unix Makefiles)$")
     set(generator -G "${CMAKE_GENERATOR}" "-DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}")
   endif()
+  set(rc 0)
   if(NOT EXISTS "${build}/CMakeCache.txt")
     message(STATUS "hexarray-embed for the build machine: building it in ${build}")
-    execute_process(COMMAND ${env} "${CMAKE_COMMAND}" -S "${source}" -B "${build}" ${generator}
+    execute_process(COMMAND "${CMAKE_COMMAND}" -S "${source}" -B "${build}" ${generator}
                             -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DHEXARRAY_INSTALL=OFF
                     RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
     if(NOT rc EQUAL 0)
       file(REMOVE "${build}/CMakeCache.txt")
-      message(FATAL_ERROR "${me}: hexarray-embed could not be configured for the build machine in '${build}':\n${log}")
+      set(failed "could not be configured")
     endif()
   endif()
-  execute_process(COMMAND ${env} "${CMAKE_COMMAND}" --build "${build}" --target hexarray-embed --config Release --parallel
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(rc EQUAL 0)
+    # Ninja, which runs its jobs in parallel unasked, is called itself: on
+    # a configure with nothing to build, cmake --build would cost more than
+    # the build tool's look.
+    if(CMAKE_GENERATOR STREQUAL "Ninja" AND EXISTS "${build}/build.ninja")
+      set(command "${CMAKE_MAKE_PROGRAM}" -C "${build}" hexarray-embed)
+    else()
+      set(command "${CMAKE_COMMAND}" --build "${build}" --target hexarray-embed --config Release --parallel)
+    endif()
+    execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    if(NOT rc EQUAL 0)
+      set(failed "could not be built")
+    endif()
+  endif()
+  foreach(variable IN LISTS saved)
+    set(ENV{${variable}} "${saved_${variable}}")
+  endforeach()
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${me}: hexarray-embed could not be built for the build machine in '${build}':\n${log}")
+    message(FATAL_ERROR "${me}: hexarray-embed ${failed} for the build machine in '${build}':\n${log}")
   endif()
   # hexarray's own CMakeLists.txt has common-build.txt and VERSION watched
   # already, under names of its own, which Ninja would take for a second
@@ -342,10 +368,20 @@ option(HEXARRAY_USE_EMBED_DIRECTIVE "hexarray_embed_data(): OFF takes hexarray's
 function(_hexarray_distributed lang target out)
   get_property(launcher TARGET "${target}" PROPERTY ${lang}_COMPILER_LAUNCHER)
   separate_arguments(arg1 UNIX_COMMAND "${CMAKE_${lang}_COMPILER_ARG1}")
-  _hexarray_embed_program(hexarray_embed_data program)
-  execute_process(COMMAND "${program}" distributed -- ${CMAKE_${lang}_COMPILER_LAUNCHER} ${launcher}
-                          "${CMAKE_${lang}_COMPILER}" ${arg1}
-                  OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(words ${CMAKE_${lang}_COMPILER_LAUNCHER} ${launcher} "${CMAKE_${lang}_COMPILER}" ${arg1})
+  # The same words, found on the same PATH and with ccache's prefix set the
+  # same way, are the same programs for the whole configure: asked once,
+  # though each call asks twice (when called, and at the directory's end).
+  string(MD5 key "${words}|$ENV{PATH}|$ENV{CCACHE_PREFIX}|$ENV{CCACHE_CONFIGPATH}|$ENV{CCACHE_DIR}")
+  get_property(known GLOBAL PROPERTY HEXARRAY_DISTRIBUTED_${key} SET)
+  if(known)
+    get_property(found GLOBAL PROPERTY HEXARRAY_DISTRIBUTED_${key})
+  else()
+    _hexarray_embed_program(hexarray_embed_data program)
+    execute_process(COMMAND "${program}" distributed -- ${words}
+                    OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set_property(GLOBAL PROPERTY HEXARRAY_DISTRIBUTED_${key} "${found}")
+  endif()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
@@ -382,9 +418,21 @@ function(_hexarray_compiles_asm lang out)
   set(unit "${dir}/hexarray_probe.${extension}")
   _hexarray_fill_units("hexarray_embed_data" "${dir}" --use-asm 1 --use-embed 0 --extension ${extension}
                        -- hexarray_probe asset.h no-text-here.inc)
-  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-  try_compile(works "${dir}/build" SOURCES "${unit}" CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${dir}"
-              COMPILE_DEFINITIONS -fno-lto OUTPUT_VARIABLE log)
+  _hexarray_probe_command(${lang} command)
+  if(command)
+    # The compile that try_compile's project would run, without the project:
+    # writing, configuring and building one costs a tenth of a second.
+    execute_process(COMMAND ${command} "-I${dir}" -fno-lto -o "${dir}/hexarray_probe.o" -c "${unit}"
+                    WORKING_DIRECTORY "${dir}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    set(works FALSE)
+    if(rc EQUAL 0)
+      set(works TRUE)
+    endif()
+  else()
+    set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+    try_compile(works "${dir}/build" SOURCES "${unit}" CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${dir}"
+                COMPILE_DEFINITIONS -fno-lto OUTPUT_VARIABLE log)
+  endif()
   if(works)
     message(STATUS "hexarray_embed_data: the ${lang} compiler takes the assembler's include")
   else()
@@ -394,6 +442,48 @@ function(_hexarray_compiles_asm lang out)
   set(HEXARRAY_ASM_PROBE_${lang} ${works} CACHE INTERNAL "")
   set(HEXARRAY_ASM_PROBE_KEY_${lang} "${key}" CACHE INTERNAL "")
   set(${out} ${works} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the command line, up to the include path, that a compile
+# check of `lang` runs: the compiler and its first argument, the target,
+# external toolchain and sysroot options as CMake's compile rule puts them
+# after it, then the language's flags and those of the configuration the
+# checks build. Empty where the compiler takes options of another form
+# (clang-cl), or a toolchain file hands compile checks variables of its
+# own, which only a check's project sees: try_compile has to ask there.
+function(_hexarray_probe_command lang out)
+  set(${out} "" PARENT_SCOPE)
+  if(CMAKE_${lang}_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC" OR CMAKE_TRY_COMPILE_PLATFORM_VARIABLES)
+    return()
+  endif()
+  separate_arguments(command NATIVE_COMMAND "${CMAKE_${lang}_COMPILER_ARG1}")
+  list(INSERT command 0 "${CMAKE_${lang}_COMPILER}")
+  set(sysroot "${CMAKE_SYSROOT}")
+  if(CMAKE_SYSROOT_COMPILE)
+    set(sysroot "${CMAKE_SYSROOT_COMPILE}")
+  endif()
+  set(options TARGET EXTERNAL_TOOLCHAIN SYSROOT)
+  set(values CMAKE_${lang}_COMPILER_TARGET CMAKE_${lang}_COMPILER_EXTERNAL_TOOLCHAIN sysroot)
+  foreach(option value IN ZIP_LISTS options values)
+    set(flag "${CMAKE_${lang}_COMPILE_OPTIONS_${option}}")
+    if(NOT flag STREQUAL "" AND NOT "${${value}}" STREQUAL "")
+      # "-target " is an option and its value; "--target=" one argument.
+      if(flag MATCHES " $")
+        string(STRIP "${flag}" flag)
+        list(APPEND command "${flag}" "${${value}}")
+      else()
+        list(APPEND command "${flag}${${value}}")
+      endif()
+    endif()
+  endforeach()
+  set(flags "${CMAKE_${lang}_FLAGS}")
+  if(CMAKE_TRY_COMPILE_CONFIGURATION)
+    string(TOUPPER "${CMAKE_TRY_COMPILE_CONFIGURATION}" configuration)
+    string(APPEND flags " ${CMAKE_${lang}_FLAGS_${configuration}}")
+  endif()
+  separate_arguments(flags NATIVE_COMMAND "${flags}")
+  list(APPEND command ${flags})
+  set(${out} "${command}" PARENT_SCOPE)
 endfunction()
 
 # What the units of hexarray_embed_data() and hexarray_embed_collection()
@@ -547,6 +637,11 @@ endfunction()
 # which) that holds a character no build step can take, by the rule of
 # hexarray-embed names; the symbol given there is only a stand-in.
 function(_hexarray_check_path me what path)
+  # A path of letters, digits, spaces and / . _ + - alone is one that every
+  # step takes, and needs no process to say so; the program words the rest.
+  if(path MATCHES "^[A-Za-z0-9/._+ -]*$")
+    return()
+  endif()
   _hexarray_embed_program("${me}" program)
   execute_process(COMMAND "${program}" names --symbol x -- "${path}" RESULT_VARIABLE rc OUTPUT_QUIET
                   ERROR_VARIABLE err)

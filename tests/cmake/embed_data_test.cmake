@@ -1320,7 +1320,7 @@ ${imported}
 add_executable(app main.c)
 hexarray_embed_data(app data.bin)
 ")
-  set(asked "hexarray_embed_data: the C compiler (takes|has no) the assembler's include")
+  set(asked "hexarray_embed_data: the C compiler (takes the|has no) assembler's include")
   foreach(step IN ITEMS "first|-DCMAKE_C_FLAGS=|yes" "again|-DCMAKE_C_FLAGS=|no" "flags|-DCMAKE_C_FLAGS=-m32|yes"
                         "flags kept|-DCMAKE_C_FLAGS=-m32|no" "a target|-DCMAKE_C_COMPILER_TARGET=i686-linux-gnu|yes"
                         "target kept|-DCMAKE_C_COMPILER_TARGET=i686-linux-gnu|no")
@@ -1339,6 +1339,74 @@ hexarray_embed_data(app data.bin)
     endif()
     message("${why}: the probe asked ${want}")
   endforeach()
+
+  # A target whose objects are no ELF, named on the command line or by a
+  # cross toolchain file, gets FALSE: the probe compiles for that target.
+  # The compile checks there build libraries, which need no C library of it.
+  # The archiver is named, which CMake 3.18 looks for under the target's name.
+  find_program(archiver NAMES ar llvm-ar)
+  file(WRITE "${WORK}/coff.cmake" "set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER \"${clang}\")
+set(CMAKE_AR \"${archiver}\" CACHE FILEPATH \"\")
+set(CMAKE_C_COMPILER_TARGET x86_64-pc-windows-gnu)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+")
+  foreach(step IN ITEMS "coff-given|-DCMAKE_C_COMPILER_TARGET=x86_64-pc-windows-gnu"
+                        "coff-toolchain|-DCMAKE_TOOLCHAIN_FILE=${WORK}/coff.cmake")
+    string(REPLACE "|" ";" step "${step}")
+    list(GET step 0 why)
+    list(GET step 1 setting)
+    must("${CMAKE_COMMAND}" -S "${src}" -B "${WORK}/${why}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${clang}"
+         -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY "${setting}")
+    if(NOT out MATCHES "the C compiler has no assembler's include")
+      message(FATAL_ERROR "${why} (${setting}): want the probe to answer no for COFF objects; the configure said:\n${out}")
+    endif()
+    message("${why}: the probe answered no")
+  endforeach()
+
+  # A compiler that says it is clang for ELF, whose assembler knows no
+  # .incbin: the probe's compile reaches that assembler and fails, the
+  # answer FALSE is kept, and the units take another way to the same bytes.
+  set(assembler "${WORK}/old-as")
+  file(MAKE_DIRECTORY "${assembler}")
+  file(WRITE "${assembler}/as" "#!/bin/sh
+for arg do
+  if [ -f \"$arg\" ] && grep -q '[.]incbin' \"$arg\"; then
+    echo \"$arg: unknown pseudo-op: .incbin\" | tee -a '${WORK}/refused' >&2
+    exit 1
+  fi
+done
+exec as \"$@\"
+")
+  chmod(755 "${assembler}/as")
+  file(WRITE "${src}/main.c" "#include <stdio.h>
+#include \"data_bin.h\"
+int main(void) { return fwrite(data_bin, 1, data_bin_size, stdout) != data_bin_size; }
+")
+  set(bin "${WORK}/old-as-build")
+  foreach(step IN ITEMS "no .incbin|yes" "no .incbin kept|no")
+    string(REPLACE "|" ";" step "${step}")
+    list(GET step 0 why)
+    list(GET step 1 want)
+    must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${clang}"
+         "-DCMAKE_C_FLAGS=-fno-integrated-as -B${assembler}/" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+    set(got no)
+    if(out MATCHES "${asked}")
+      set(got yes)
+    endif()
+    if(NOT got STREQUAL want OR (want AND NOT out MATCHES "the C compiler has no assembler's include"))
+      message(FATAL_ERROR "${why}: want the probe asked: ${want}, answering no; the configure said:\n${out}")
+    endif()
+    if(NOT EXISTS "${WORK}/refused")
+      message(FATAL_ERROR "${why}: the assembler without .incbin never saw the probe's unit")
+    endif()
+  endforeach()
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  expect_paths("(embed|text)")
+  execute_process(COMMAND "${bin}/app" OUTPUT_VARIABLE printed RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT printed STREQUAL "data")
+    message(FATAL_ERROR "the program without .incbin printed '${printed}' (${rc}), not the file's 'data'")
+  endif()
 
 elseif(ROW STREQUAL "wirings")
   # Each way a build may hand its compiles to distcc, on its own, through a

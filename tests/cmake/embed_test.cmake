@@ -141,6 +141,16 @@ hexarray_embed(app \"my assets/a file.bin\")" "a file.bin.inc")
     message(FATAL_ERROR "the .inc was made again although its input did not change")
   endif()
 
+  # Configuring again with nothing of hexarray's changed leaves the build
+  # machine's hexarray-embed as it was.
+  file(TIMESTAMP "${embed_program}" before "${stamp}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
+  must_configure()
+  file(TIMESTAMP "${embed_program}" after "${stamp}")
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "a second configure built hexarray-embed again:\n${out}")
+  endif()
+
   file(WRITE "${src}/my assets/a file.bin" "other contents, longer than the first\n")
   build_and_check("${src}/my assets/a file.bin")
 
