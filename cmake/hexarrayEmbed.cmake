@@ -637,11 +637,6 @@ endfunction()
 # which) that holds a character no build step can take, by the rule of
 # hexarray-embed names; the symbol given there is only a stand-in.
 function(_hexarray_check_path me what path)
-  # A path of letters, digits, spaces and / . _ + - alone is one that every
-  # step takes, and needs no process to say so; the program words the rest.
-  if(path MATCHES "^[A-Za-z0-9/._+ -]*$")
-    return()
-  endif()
   _hexarray_embed_program("${me}" program)
   execute_process(COMMAND "${program}" names --symbol x -- "${path}" RESULT_VARIABLE rc OUTPUT_QUIET
                   ERROR_VARIABLE err)
