@@ -321,6 +321,53 @@ TEST_F(AssetStep, AFailedCallLeavesNothing) {
     }
 }
 
+// Writes the first 500 bytes it is given, then ends the process at once,
+// as a kill -9 or a power cut ends a step: nothing after it runs.
+ssize_t write_then_die(int fd, const void* buf, std::size_t count) {
+    static std::size_t written = 0;
+    if (written >= 500) _exit(9);
+    const ssize_t n = ::write(fd, buf, std::min<std::size_t>(count, 500 - written));
+    if (n > 0) written += static_cast<std::size_t>(n);
+    return n;
+}
+constexpr io_calls dying_io{::read, write_then_die, ::poll, fcntl_int};
+
+// A step killed while it writes the copy leaves no file under a copy's name
+// (the header's name, a dot, a SHA-256) that holds other bytes than that
+// SHA-256's: a header names its copy by the sum alone, so the next build
+// would compile a partial copy as the file. With no copy before, and with
+// an earlier run's copy of the same bytes, which the killed run must not
+// write over. Forked, as the kill ends the process.
+TEST_F(AssetStep, AKilledStepLeavesNoPartialCopyUnderACopysName) {
+    if (!testing::runs_natively()) GTEST_SKIP() << "fork under an emulator hangs";
+    const std::string bytes = random_text(1000, 11);
+    for (const bool earlier_copy : {false, true}) {
+        fs::remove_all("out");
+        write_file("in", bytes);
+        if (earlier_copy) {
+            ASSERT_EQ(embed_asset("in", "out/h.h"), 0);
+            // The same bytes written again, so that the step reads the file.
+            fs::remove("in");
+            write_file("in", bytes);
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(embed_asset("in", "out/h.h", {.io = &dying_io}) == 0 ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "the step was to end at its 500th byte";
+        for (const std::string& name : names_in("out")) {
+            if (!name.starts_with("h.") || name.size() != 2 + 64) continue;
+            EXPECT_EQ(testing::sha256sum_of("out/" + name, scratch), name.substr(2))
+                << "with earlier copy: " << earlier_copy << ": out/" << name << " holds other bytes than its name's";
+        }
+        // The next run, with nothing in its way, ends with the file's bytes.
+        ASSERT_EQ(embed_asset("in", "out/h.h"), 0);
+        const std::string header = read_file("out/h.h");
+        EXPECT_EQ(read_file("out/h." + defined(header, "HEXARRAY_ASSET_SHA256")), bytes);
+    }
+}
+
 struct failure_case {
     const char* name;
     std::string input;
