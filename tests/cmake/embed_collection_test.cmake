@@ -1304,12 +1304,17 @@ elseif(ROW STREQUAL "depfile")
     file(WRITE "${tree}/${changed}" "changed\n")
     set(what "after ${changed} changed")
     expect_work(${how} some)
+    # A kernel may stamp a file it was just asked about finer than the next
+    # file written, which can then look older by a few microseconds: the
+    # build starts a clock tick after the change, as a person's would.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.05)
     must(${build})
     set(what "after a build of the change")
     expect_work(${how} none)
     file(WRITE "${tree}/${added}" "new\n")
     set(what "after ${added} was added")
     expect_work(${how} some)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.05)
     must(${build})
     set(what "after a build of the new file")
     expect_work(${how} none)
