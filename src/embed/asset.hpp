@@ -27,9 +27,8 @@ namespace hexarray::embed {
 inline constexpr int asset_reads = 3;
 
 // For tests: the system calls that read the file and write its copy (all
-// made on the calling thread), and a
-// call after each read of the file, before it is checked for having changed
-// meanwhile.
+// made on the calling thread), and a call after each read of the file,
+// before it is checked for having changed meanwhile.
 struct asset_hooks {
     const io_calls* io = &system_io;
     void (*after_read)(void* context, int attempt) = nullptr;
