@@ -112,9 +112,10 @@ ssize_t read_block(int in, std::span<std::uint8_t> block, const io_calls& io) no
 
 // A ring of blocks from the thread that reads the file and writes its copy
 // to one that hashes them, so that a big file costs the longer of the two
-// rather than their sum. A block goes back to the reader only once it is
-// hashed, and it is hashed as it was written: the thread that fills it
-// writes it before it hands it over, and touches it no more.
+// rather than their sum. Neither thread changes a block while the other
+// reads it, so the bytes hashed are the bytes written: the reader hands a
+// block over once it is filled, writes it, and fills it again only after
+// the hasher has given it back.
 class hash_behind {
 public:
     static constexpr std::size_t blocks = 4;
@@ -211,8 +212,8 @@ private:
 // copies thousands of small files).
 constexpr std::uint64_t two_threads_from = 2 * hash_behind::block_size;
 
-// Reads the file to its end, writing each block to the copy and leaving its
-// hash to the other thread: 0, a read's errno (`read_failed` set), or a
+// Reads the file to its end, writing each block to the copy while the other
+// thread hashes it: 0, a read's errno (`read_failed` set), or a
 // write's. `started` is false where there was no other thread, and nothing read.
 int copy_by_two_threads(int in, int out, read_so_far& read, bool& read_failed, const io_calls& io, bool& started) {
     hash_behind hasher(read);
@@ -223,8 +224,8 @@ int copy_by_two_threads(int in, int out, read_so_far& read, bool& read_failed, c
         const ssize_t n = read_block(in, block, io);
         if (n < 0) return read_failed = true, errno;
         const std::span<const std::uint8_t> got = block.first(static_cast<std::size_t>(n));
-        if (const int error = write_all(out, got, io); error != 0) return error;
         if (n != 0) hasher.hand_over(got.size());
+        if (const int error = write_all(out, got, io); error != 0) return error;
         if (got.size() < block.size()) return 0;
     }
 }
