@@ -240,20 +240,16 @@ TEST_P(AssetChange, CopyNameBytesAndHeaderAgree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, AssetChange,
-                         ::testing::Values(change_case{"grows", "short", random_text(300000, 5), 1},
-                                           change_case{"same_size", "aaaa", "bbbb", 1},
-                                           change_case{"emptied", random_text(5000, 6), "", 1},
-                                           change_case{"twice", "abc", "defgh", 2},
-                                           change_case{"never_still", "abc", "defgh", asset_reads},
-                                           // Past 2 MiB, where a second thread hashes what the first copies.
-                                           change_case{"big_and_grows", random_text(3000000, 11),
-                                                       random_text(5000001, 12), 1},
-                                           change_case{"big_same_size", random_text(4194304, 13),
-                                                       random_text(4194304, 14), 2},
-                                           change_case{"big_never_still", random_text(2097152, 15), "small",
-                                                       asset_reads}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AssetChange,
+    ::testing::Values(change_case{"grows", "short", random_text(300000, 5), 1},
+                      change_case{"same_size", "aaaa", "bbbb", 1}, change_case{"emptied", random_text(5000, 6), "", 1},
+                      change_case{"twice", "abc", "defgh", 2}, change_case{"never_still", "abc", "defgh", asset_reads},
+                      // Past 2 MiB, where a second thread hashes what the first copies.
+                      change_case{"big_and_grows", random_text(3000000, 11), random_text(5000001, 12), 1},
+                      change_case{"big_same_size", random_text(4194304, 13), random_text(4194304, 14), 2},
+                      change_case{"big_never_still", random_text(2097152, 15), "small", asset_reads}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Two builds that run the step on one header at once (two build trees of
 // one project, a step listed twice) each end with a header that names a
@@ -378,9 +374,10 @@ TEST_F(AssetStep, BigFilesCopyAndHashTheSameBytes) {
         {"a byte past 2 MiB", 2 * mib + 1, &system_io, 0, ""},
         {"more blocks than four", 9 * mib + 3, &system_io, 0, ""},
         {"calls cut short and interrupted", 5 * mib + 17, &ragged_io, 0, ""},
-        {"a full disk", 3 * mib, &full_disk_io,  0,
+        {"a full disk", 3 * mib, &full_disk_io, 0,
          "hexarray: cannot embed 'in': copying it failed (is the disk full?): No space left on device\n"},
-        {"a bad sector", 3 * mib, &bad_sector_io, 0, "hexarray: cannot embed 'in': reading it failed: Input/output error\n"},
+        {"a bad sector", 3 * mib, &bad_sector_io, 0,
+         "hexarray: cannot embed 'in': reading it failed: Input/output error\n"},
         {"a read failing part way", 6 * mib + 5, &failing_read_io, 5 * mib + 1,
          "hexarray: cannot embed 'in': reading it failed: Input/output error\n"},
         {"a write failing part way", 6 * mib + 5, &failing_write_io, 3 * mib + 7,
