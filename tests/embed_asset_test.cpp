@@ -356,8 +356,8 @@ constexpr io_calls failing_read_io{big_seam::read_failing, ::write, ::poll, fcnt
 constexpr io_calls failing_write_io{::read, big_seam::write_failing, ::poll, fcntl_int};
 
 // Big files, which the step hashes on a second thread from 2 MiB on, in
-// blocks of 1 MiB, four at a time: lengths either side of those edges and
-// past the four, through whole calls and calls cut short; failures at the
+// blocks of 256 KiB, sixteen at a time: lengths either side of those edges
+// and past 4 MiB, through whole calls and calls cut short; failures at the
 // start and part way. The copy and its name against sha256sum, and a failed
 // run leaves nothing.
 TEST_F(AssetStep, BigFilesCopyAndHashTheSameBytes) {
@@ -372,7 +372,7 @@ TEST_F(AssetStep, BigFilesCopyAndHashTheSameBytes) {
         {"a byte short of 2 MiB", 2 * mib - 1, &system_io, 0, ""},
         {"2 MiB", 2 * mib, &system_io, 0, ""},
         {"a byte past 2 MiB", 2 * mib + 1, &system_io, 0, ""},
-        {"more blocks than four", 9 * mib + 3, &system_io, 0, ""},
+        {"more blocks than the sixteen", 9 * mib + 3, &system_io, 0, ""},
         {"calls cut short and interrupted", 5 * mib + 17, &ragged_io, 0, ""},
         {"a full disk", 3 * mib, &full_disk_io, 0,
          "hexarray: cannot embed 'in': copying it failed (is the disk full?): No space left on device\n"},

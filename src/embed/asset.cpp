@@ -118,8 +118,12 @@ ssize_t read_block(int in, std::span<std::uint8_t> block, const io_calls& io) no
 // the hasher has given it back.
 class hash_behind {
 public:
-    static constexpr std::size_t blocks = 4;
-    static constexpr std::size_t block_size = std::size_t{1} << 20;
+    // Writes of 1 MiB took several times the system time of writes of
+    // 256 KiB in some runs, into a page cache that other builds had filled
+    // (Linux 7.3, ext4), so the blocks are the size the rest of the copying
+    // reads; sixteen of them, 4 MiB, however big the file.
+    static constexpr std::size_t blocks = 16;
+    static constexpr std::size_t block_size = read_block_size;
 
     explicit hash_behind(read_so_far& read) : read_(read), memory_(new std::uint8_t[blocks * block_size]) {}
     hash_behind(const hash_behind&) = delete;
@@ -210,7 +214,7 @@ private:
 // A file of this many bytes or more is copied by two threads; a smaller one
 // by one, since a thread costs more than it saves there (a collection
 // copies thousands of small files).
-constexpr std::uint64_t two_threads_from = 2 * hash_behind::block_size;
+constexpr std::uint64_t two_threads_from = std::uint64_t{2} << 20;
 
 // Reads the file to its end, writing each block to the copy while the other
 // thread hashes it: 0, a read's errno (`read_failed` set), or a
@@ -286,7 +290,7 @@ void discard(staged_file& staged) {
 
 // Reads the file into a staged copy until one read saw it unchanged.
 int make_copy(int in, const char* input, const std::string& folder, copy_made& copy, const asset_hooks& hooks) {
-    constexpr std::size_t block = std::size_t{256} * 1024;
+    constexpr std::size_t block = read_block_size;
     const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[block]);
     for (int attempt = 0; attempt < asset_reads; ++attempt) {
         int status = 0;

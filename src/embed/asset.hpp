@@ -3,7 +3,7 @@
 // the file's unit includes to find that copy and check it. The unit reads
 // the copy, never the file, so no compile on another machine and no cache
 // can pair the unit with other bytes. A file of 2 MiB or more is hashed on
-// a second thread, a block behind the copy, so that the hash and the copy
+// a second thread while it is copied, so that the hash and the copy
 // take the longer of their times, not the sum.
 #pragma once
 
