@@ -240,13 +240,16 @@ TEST_P(AssetChange, CopyNameBytesAndHeaderAgree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, AssetChange,
-                         ::testing::Values(change_case{"grows", "short", random_text(300000, 5), 1},
-                                           change_case{"same_size", "aaaa", "bbbb", 1},
-                                           change_case{"emptied", random_text(5000, 6), "", 1},
-                                           change_case{"twice", "abc", "defgh", 2},
-                                           change_case{"never_still", "abc", "defgh", asset_reads}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AssetChange,
+    ::testing::Values(change_case{"grows", "short", random_text(300000, 5), 1},
+                      change_case{"same_size", "aaaa", "bbbb", 1}, change_case{"emptied", random_text(5000, 6), "", 1},
+                      change_case{"twice", "abc", "defgh", 2}, change_case{"never_still", "abc", "defgh", asset_reads},
+                      // Past 2 MiB, where a second thread hashes what the first copies.
+                      change_case{"big_and_grows", random_text(3000000, 11), random_text(5000001, 12), 1},
+                      change_case{"big_same_size", random_text(4194304, 13), random_text(4194304, 14), 2},
+                      change_case{"big_never_still", random_text(2097152, 15), "small", asset_reads}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Two builds that run the step on one header at once (two build trees of
 // one project, a step listed twice) each end with a header that names a
@@ -365,6 +368,90 @@ TEST_F(AssetStep, AKilledStepLeavesNoPartialCopyUnderACopysName) {
         ASSERT_EQ(embed_asset("in", "out/h.h"), 0);
         const std::string header = read_file("out/h.h");
         EXPECT_EQ(read_file("out/h." + defined(header, "HEXARRAY_ASSET_SHA256")), bytes);
+    }
+}
+
+// Calls on a big file's copy, cut short at lengths that are no block's and
+// interrupted now and then, failing once `fail_after` bytes have passed
+// through the faulty kind of call; every call counted.
+struct big_seam {
+    static inline int calls = 0;
+    static inline std::uint64_t passed = 0, fail_after = UINT64_MAX;
+    static ssize_t read(int fd, void* buf, std::size_t count) {
+        if (++calls % 4 == 0) return errno = EINTR, -1;
+        return ::read(fd, buf, std::min<std::size_t>(count, 65537));
+    }
+    static ssize_t write(int fd, const void* buf, std::size_t count) {
+        if (++calls % 5 == 0) return errno = EINTR, -1;
+        return ::write(fd, buf, std::min<std::size_t>(count, 300007));
+    }
+    static ssize_t read_failing(int fd, void* buf, std::size_t count) {
+        if (passed >= fail_after) return errno = EIO, -1;
+        const ssize_t n = ::read(fd, buf, count);
+        if (n > 0) passed += static_cast<std::uint64_t>(n);
+        return n;
+    }
+    static ssize_t write_failing(int fd, const void* buf, std::size_t count) {
+        if (passed >= fail_after) return errno = ENOSPC, -1;
+        const ssize_t n = ::write(fd, buf, count);
+        if (n > 0) passed += static_cast<std::uint64_t>(n);
+        return n;
+    }
+};
+constexpr io_calls ragged_io{big_seam::read, big_seam::write, ::poll, fcntl_int};
+constexpr io_calls failing_read_io{big_seam::read_failing, ::write, ::poll, fcntl_int};
+constexpr io_calls failing_write_io{::read, big_seam::write_failing, ::poll, fcntl_int};
+
+// Big files, which the step hashes on a second thread from 2 MiB on, in
+// blocks of 256 KiB, sixteen at a time: lengths either side of those edges
+// and past 4 MiB, through whole calls and calls cut short; failures at the
+// start and part way. The copy and its name against sha256sum, and a failed
+// run leaves nothing.
+TEST_F(AssetStep, BigFilesCopyAndHashTheSameBytes) {
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    const struct {
+        const char* name;
+        std::size_t size;
+        const io_calls* io;
+        std::uint64_t fail_after;
+        std::string message;  // empty where the step succeeds
+    } rows[] = {
+        {"a byte short of 2 MiB", 2 * mib - 1, &system_io, 0, ""},
+        {"2 MiB", 2 * mib, &system_io, 0, ""},
+        {"a byte past 2 MiB", 2 * mib + 1, &system_io, 0, ""},
+        {"more blocks than the sixteen", 9 * mib + 3, &system_io, 0, ""},
+        {"calls cut short and interrupted", 5 * mib + 17, &ragged_io, 0, ""},
+        {"a full disk", 3 * mib, &full_disk_io, 0,
+         "hexarray: cannot embed 'in': copying it failed (is the disk full?): No space left on device\n"},
+        {"a bad sector", 3 * mib, &bad_sector_io, 0,
+         "hexarray: cannot embed 'in': reading it failed: Input/output error\n"},
+        {"a read failing part way", 6 * mib + 5, &failing_read_io, 5 * mib + 1,
+         "hexarray: cannot embed 'in': reading it failed: Input/output error\n"},
+        {"a write failing part way", 6 * mib + 5, &failing_write_io, 3 * mib + 7,
+         "hexarray: cannot embed 'in': copying it failed (is the disk full?): No space left on device\n"},
+    };
+    std::uint32_t seed = 20;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = random_text(row.size, ++seed);
+        write_file("in", bytes);
+        big_seam::calls = 0;
+        big_seam::passed = 0;
+        big_seam::fail_after = row.fail_after;
+        testing::caught_stderr err(scratch / "err");
+        const int status = embed_asset("in", "out/h.h", {.io = row.io});
+        EXPECT_EQ(err.text(), row.message);
+        if (row.message.empty()) {
+            ASSERT_EQ(status, 0);
+            expect_copy_of("out/h.h", bytes);
+            if (row.io == &ragged_io) {
+                EXPECT_GT(big_seam::calls, static_cast<int>(row.size / 65537));
+            }
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(names_in("out"), std::vector<std::string>{});
+        }
+        fs::remove_all("out");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,173 @@ bool unchanged(const struct stat& before, const struct stat& after, std::uint64_
 
 enum class copy_status { done, changed, failed };
 
+// What one read of the file has seen so far: its length, its first bytes
+// and their hash.
+struct read_so_far {
+    explicit read_so_far(copy_made& made) noexcept : copy(made) {}
+    copy_made& copy;
+    sha256 hash;
+
+    void take(std::span<const std::uint8_t> got) noexcept {
+        while (copy.first_size < sizeof copy.first && copy.first_size < copy.size + got.size()) {
+            copy.first[copy.first_size] = got[copy.first_size - copy.size];
+            ++copy.first_size;
+        }
+        hash.update(got);
+        copy.size += got.size();
+    }
+};
+
+// Fills `block` from the file, to its end or the file's: the count, or -1
+// with errno set. Whole blocks keep the hand-overs between the threads few.
+ssize_t read_block(int in, std::span<std::uint8_t> block, const io_calls& io) noexcept {
+    std::size_t filled = 0;
+    while (filled < block.size()) {
+        const ssize_t n = read_some(in, block.subspan(filled), io);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(filled);
+}
+
+// A ring of blocks from the thread that reads the file and writes its copy
+// to one that hashes them, so that a big file costs the longer of the two
+// rather than their sum. Neither thread changes a block while the other
+// reads it, so the bytes hashed are the bytes written: the reader hands a
+// block over once it is filled, writes it, and fills it again only after
+// the hasher has given it back.
+class hash_behind {
+public:
+    // Writes of 1 MiB took several times the system time of writes of
+    // 256 KiB in some runs, into a page cache that other builds had filled
+    // (Linux 7.3, ext4), so the blocks are the size the rest of the copying
+    // reads; sixteen of them, 4 MiB, however big the file.
+    static constexpr std::size_t blocks = 16;
+    static constexpr std::size_t block_size = read_block_size;
+
+    explicit hash_behind(read_so_far& read) : read_(read), memory_(new std::uint8_t[blocks * block_size]) {}
+    hash_behind(const hash_behind&) = delete;
+    hash_behind& operator=(const hash_behind&) = delete;
+    ~hash_behind() {
+        finish();
+        ::pthread_cond_destroy(&filled_);
+        ::pthread_cond_destroy(&freed_);
+        ::pthread_mutex_destroy(&mutex_);
+    }
+
+    // Whether the thread started (where not, the caller copies alone).
+    bool start() { return started_ = ::pthread_create(&thread_, nullptr, &hash_behind::run, this) == 0; }
+
+    // The next block to fill, once the hasher is done with what it held.
+    std::span<std::uint8_t> next() {
+        const lock held(mutex_);
+        while (full_ == blocks) ::pthread_cond_wait(&freed_, &mutex_);
+        return {memory_.get() + (head_ % blocks) * block_size, block_size};
+    }
+
+    // The block `next` gave, holding `size` bytes, goes to the hasher.
+    void hand_over(std::size_t size) {
+        const lock held(mutex_);
+        sizes_[head_ % blocks] = size;
+        ++head_;
+        ++full_;
+        ::pthread_cond_signal(&filled_);
+    }
+
+    // Waits for every block handed over to be hashed; the hash is then
+    // complete in what the constructor was given.
+    void finish() {
+        if (!started_) return;
+        {
+            const lock held(mutex_);
+            ended_ = true;
+            ::pthread_cond_signal(&filled_);
+        }
+        ::pthread_join(thread_, nullptr);
+        started_ = false;
+    }
+
+private:
+    class lock {
+    public:
+        explicit lock(pthread_mutex_t& m) : m_(m) { ::pthread_mutex_lock(&m_); }
+        ~lock() { ::pthread_mutex_unlock(&m_); }
+        lock(const lock&) = delete;
+        lock& operator=(const lock&) = delete;
+
+    private:
+        pthread_mutex_t& m_;
+    };
+
+    static void* run(void* self) {
+        static_cast<hash_behind*>(self)->hash_blocks();
+        return nullptr;
+    }
+
+    void hash_blocks() {
+        for (std::size_t tail = 0;; ++tail) {
+            std::size_t size = 0;
+            {
+                const lock held(mutex_);
+                while (full_ == 0 && !ended_) ::pthread_cond_wait(&filled_, &mutex_);
+                if (full_ == 0) return;
+                size = sizes_[tail % blocks];
+            }
+            read_.take({memory_.get() + (tail % blocks) * block_size, size});
+            const lock held(mutex_);
+            --full_;
+            ::pthread_cond_signal(&freed_);
+        }
+    }
+
+    read_so_far& read_;
+    std::unique_ptr<std::uint8_t[]> memory_;
+    std::size_t sizes_[blocks] = {};
+    pthread_t thread_{};
+    bool started_ = false;
+    pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t filled_ = PTHREAD_COND_INITIALIZER, freed_ = PTHREAD_COND_INITIALIZER;
+    std::size_t head_ = 0, full_ = 0;  // guarded by mutex_, as is ended_
+    bool ended_ = false;
+};
+
+// A file of this many bytes or more is copied by two threads; a smaller one
+// by one, since a thread costs more than it saves there (a collection
+// copies thousands of small files).
+constexpr std::uint64_t two_threads_from = std::uint64_t{2} << 20;
+
+// Reads the file to its end, writing each block to the copy while the other
+// thread hashes it: 0, a read's errno (`read_failed` set), or a
+// write's. `started` is false where there was no other thread, and nothing read.
+int copy_by_two_threads(int in, int out, read_so_far& read, bool& read_failed, const io_calls& io, bool& started) {
+    hash_behind hasher(read);
+    started = hasher.start();
+    if (!started) return 0;
+    for (;;) {
+        const std::span<std::uint8_t> block = hasher.next();
+        const ssize_t n = read_block(in, block, io);
+        if (n < 0) return read_failed = true, errno;
+        const std::span<const std::uint8_t> got = block.first(static_cast<std::size_t>(n));
+        if (n != 0) hasher.hand_over(got.size());
+        if (const int error = write_all(out, got, io); error != 0) return error;
+        if (got.size() < block.size()) return 0;
+    }
+}
+
+// The same by one thread, a block read, hashed and written at a time.
+int copy_by_one_thread(int in, int out, std::span<std::uint8_t> buffer, read_so_far& read, bool& read_failed,
+                       const io_calls& io) {
+    for (;;) {
+        const ssize_t n = read_some(in, buffer, io);
+        if (n < 0) return read_failed = true, errno;
+        if (n == 0) return 0;
+        const std::span<const std::uint8_t> got = buffer.first(static_cast<std::size_t>(n));
+        read.take(got);
+        if (const int error = write_all(out, got, io); error != 0) return error;
+    }
+}
+
 // One read of the file from its start, written to a staged copy and hashed
 // as it goes.
 copy_status copy_once(int in, const char* input, const std::string& folder, std::span<std::uint8_t> buffer,
@@ -89,28 +257,26 @@ copy_status copy_once(int in, const char* input, const std::string& folder, std:
     if (::lseek(in, 0, SEEK_SET) != 0) return status = fail(input, "reading it failed", errno), copy_status::failed;
     if (const int error = stage_in(folder, copy.staged); error != 0)
         return status = fail(input, "its copy cannot be made", error), copy_status::failed;
-    sha256 hash;
     copy.size = 0;
     copy.first_size = 0;
-    for (;;) {
-        const ssize_t n = read_some(in, buffer, *hooks.io);
-        if (n < 0) return status = fail(input, "reading it failed", errno), copy_status::failed;
-        if (n == 0) break;
-        const std::span<const std::uint8_t> got = buffer.first(static_cast<std::size_t>(n));
-        while (copy.first_size < sizeof copy.first && copy.first_size < copy.size + got.size()) {
-            copy.first[copy.first_size] = got[copy.first_size - copy.size];
-            ++copy.first_size;
-        }
-        hash.update(got);
-        copy.size += got.size();
-        if (const int error = write_all(copy.staged.fd, got, *hooks.io); error != 0)
-            return status = fail(input, "copying it failed (is the disk full?)", error), copy_status::failed;
+    read_so_far read(copy);
+    bool read_failed = false, two_threads = false;
+    int error = 0;
+    if (static_cast<std::uint64_t>(before.st_size) >= two_threads_from) {
+        (void)::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+        error = copy_by_two_threads(in, copy.staged.fd, read, read_failed, *hooks.io, two_threads);
     }
-    if (const int error = close_checked(copy.staged.fd); error != 0)
-        return status = fail(input, "copying it failed (is the disk full?)", error), copy_status::failed;
+    if (!two_threads) error = copy_by_one_thread(in, copy.staged.fd, buffer, read, read_failed, *hooks.io);
+    if (error != 0) {
+        return status = read_failed ? fail(input, "reading it failed", error)
+                                    : fail(input, "copying it failed (is the disk full?)", error),
+               copy_status::failed;
+    }
+    if (const int closed = close_checked(copy.staged.fd); closed != 0)
+        return status = fail(input, "copying it failed (is the disk full?)", closed), copy_status::failed;
     if (hooks.after_read != nullptr) hooks.after_read(hooks.context, attempt);
     if (::fstat(in, &after) != 0) return status = fail(input, "reading it failed", errno), copy_status::failed;
-    copy.sum = hash.finish_hex();
+    copy.sum = read.hash.finish_hex();
     copy.seen = after;
     return unchanged(before, after, copy.size) ? copy_status::done : copy_status::changed;
 }
@@ -124,7 +290,7 @@ void discard(staged_file& staged) {
 
 // Reads the file into a staged copy until one read saw it unchanged.
 int make_copy(int in, const char* input, const std::string& folder, copy_made& copy, const asset_hooks& hooks) {
-    constexpr std::size_t block = std::size_t{256} * 1024;
+    constexpr std::size_t block = read_block_size;
     const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[block]);
     for (int attempt = 0; attempt < asset_reads; ++attempt) {
         int status = 0;

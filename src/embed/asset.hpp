@@ -2,7 +2,9 @@
 // OUTPUT's without .h and then their SHA-256, and OUTPUT, the header that
 // the file's unit includes to find that copy and check it. The unit reads
 // the copy, never the file, so no compile on another machine and no cache
-// can pair the unit with other bytes.
+// can pair the unit with other bytes. A file of 2 MiB or more is hashed on
+// a second thread while it is copied, so that the hash and the copy
+// take the longer of their times, not the sum.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +26,9 @@ namespace hexarray::embed {
 // How many times a file that changes while it is read is read again.
 inline constexpr int asset_reads = 3;
 
-// For tests: the system calls that read the file and write its copy, and a
-// call after each read of the file, before it is checked for having changed
-// meanwhile.
+// For tests: the system calls that read the file and write its copy (all
+// made on the calling thread), and a call after each read of the file,
+// before it is checked for having changed meanwhile.
 struct asset_hooks {
     const io_calls* io = &system_io;
     void (*after_read)(void* context, int attempt) = nullptr;
