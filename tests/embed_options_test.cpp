@@ -110,7 +110,7 @@ const parse_case parse_cases[] = {
     {"words_starting_with_dashes", &words, {"--out", "d"}, {}, {"--out", "d"}, fine, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, OptionRows, ::testing::ValuesIn(parse_cases),
+INSTANTIATE_TEST_SUITE_P(Options, OptionRows, ::testing::ValuesIn(parse_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What a command reads back: the last of a single, every repeated value in
