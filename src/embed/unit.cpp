@@ -108,8 +108,7 @@ int embed_unit(std::span<const std::string> args) {
     constexpr std::string_view repeated[] = {"--compiler"};
     // Given again, an option's last value counts, as the script before this step had it.
     const parsed_options options = parse_options(args, {.single = single, .repeated = repeated});
-    if (options.problem == option_problem::missing_value)
-        return refuse(std::string(options.at) + " wants a value");
+    if (options.problem == option_problem::missing_value) return refuse(std::string(options.at) + " wants a value");
     if (!options.ok()) return refuse("'" + std::string(options.at) + "' is no option");
     unit_settings s;
     s.use_asm = options.value_or("--use-asm", s.use_asm);
