@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files.hpp"
+#include "options.hpp"
 
 namespace hexarray::embed {
 namespace {
@@ -118,8 +119,8 @@ std::string found_on_path(std::string_view word, std::string_view path) {
 std::string distributed_compiler(std::span<const std::string> words) { return through(words, 0); }
 
 int embed_distributed(std::span<const std::string> args) {
-    if (!args.empty() && args.front() == "--") args = args.subspan(1);
-    const std::string found = distributed_compiler(args);
+    // A launcher's or compiler's word may start with --, so there are no options to read.
+    const std::string found = distributed_compiler(parse_options(args, {.where = operands::all}).operands);
     if (!found.empty()) (void)write_all(STDOUT_FILENO, found + "\n");
     return 0;
 }

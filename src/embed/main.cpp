@@ -4,6 +4,7 @@
 // is 1; a command line it cannot take, 2.
 #include <unistd.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "files.hpp"
 #include "inc.hpp"
 #include "names.hpp"
+#include "options.hpp"
 #include "unit.hpp"
 
 namespace {
@@ -39,39 +41,24 @@ int usage_error() {
     return 2;
 }
 
-// The values of the options a command takes, each given once.
-struct options {
-    const char* input = nullptr;
-    const char* output = nullptr;
-};
-
-[[nodiscard]] bool parse(int argc, char** argv, options& o) {
-    if ((argc - 2) % 2 != 0) return false;
-    for (int i = 2; i < argc; i += 2) {
-        const std::string_view name = argv[i];
-        const char** value = name == "--input" ? &o.input : name == "--output" ? &o.output : nullptr;
-        if (value == nullptr || *value != nullptr) return false;
-        *value = argv[i + 1];
-    }
-    return o.input != nullptr && o.output != nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The steps with many options read them themselves.
-    if (argc >= 2) {
-        const std::string_view command = argv[1];
-        const std::vector<std::string> args(argv + 2, argv + argc);
-        if (command == "collection") return hexarray::embed::embed_collection(args);
-        if (command == "unit") return hexarray::embed::embed_unit(args);
-        if (command == "distributed") return hexarray::embed::embed_distributed(args);
-        if (command == "names") return hexarray::embed::embed_names(args);
-    }
-    options o;
-    if (argc < 2 || !parse(argc, argv, o)) return usage_error();
+    if (argc < 2) return usage_error();
     const std::string_view command = argv[1];
-    if (command == "asset") return hexarray::embed::embed_asset(o.input, o.output);
-    if (command == "inc") return hexarray::embed::embed_inc(o.input, o.output);
-    return usage_error();
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    // The steps with many options read them themselves.
+    if (command == "collection") return hexarray::embed::embed_collection(args);
+    if (command == "unit") return hexarray::embed::embed_unit(args);
+    if (command == "distributed") return hexarray::embed::embed_distributed(args);
+    if (command == "names") return hexarray::embed::embed_names(args);
+    if (command != "asset" && command != "inc") return usage_error();
+    // Each of the two given once, and nothing else.
+    constexpr std::string_view single[] = {"--input", "--output"};
+    const hexarray::embed::parsed_options options = hexarray::embed::parse_options(
+        args, {.single = single, .once = true, .where = hexarray::embed::operands::none});
+    if (!options.ok() || !options.has("--input") || !options.has("--output")) return usage_error();
+    const std::string input = options.value_or("--input", ""), output = options.value_or("--output", "");
+    if (command == "asset") return hexarray::embed::embed_asset(input.c_str(), output.c_str());
+    return hexarray::embed::embed_inc(input.c_str(), output.c_str());
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "files.hpp"
+#include "options.hpp"
 
 namespace hexarray::embed {
 namespace {
@@ -200,23 +201,12 @@ int names_usage_error() {
 }  // namespace
 
 int embed_names(std::span<const std::string> args) {
-    std::string symbol, collection;
-    bool symbol_given = false, collection_given = false;
-    std::size_t i = 0;
-    for (; i < args.size() && args[i].starts_with("--"); i += 2) {
-        if (args[i] == "--") {
-            ++i;
-            break;
-        }
-        if (i + 1 >= args.size()) return names_usage_error();
-        if (args[i] == "--symbol" && !symbol_given)
-            symbol = args[i + 1], symbol_given = true;
-        else if (args[i] == "--collection" && !collection_given)
-            collection = args[i + 1], collection_given = true;
-        else
-            return names_usage_error();
-    }
-    const std::span<const std::string> paths = args.subspan(i);
+    constexpr std::string_view single[] = {"--symbol", "--collection"};
+    const parsed_options options = parse_options(args, {.single = single, .once = true});
+    if (!options.ok()) return names_usage_error();
+    const bool symbol_given = options.has("--symbol"), collection_given = options.has("--collection");
+    const std::string symbol = options.value_or("--symbol", ""), collection = options.value_or("--collection", "");
+    const std::span<const std::string> paths = options.operands;
     if (collection_given) {
         if (symbol_given || !paths.empty()) return names_usage_error();
         if (!is_c_identifier(collection))

@@ -9,6 +9,7 @@
 #include "distributed.hpp"
 #include "files.hpp"
 #include "names.hpp"
+#include "options.hpp"
 #include "templates.hpp"
 
 namespace hexarray::embed {
@@ -102,43 +103,23 @@ std::string unit_source(std::string_view source_template, std::string_view symbo
 }
 
 int embed_unit(std::span<const std::string> args) {
+    constexpr std::string_view single[] = {"--use-asm",   "--use-embed", "--export", "--align", "--section",
+                                           "--extension", "--out",       "--into",   "--from"};
+    constexpr std::string_view repeated[] = {"--compiler"};
+    // Given again, an option's last value counts, as the script before this step had it.
+    const parsed_options options = parse_options(args, {.single = single, .repeated = repeated});
+    if (options.problem == option_problem::missing_value) return refuse(std::string(options.at) + " wants a value");
+    if (!options.ok()) return refuse("'" + std::string(options.at) + "' is no option");
     unit_settings s;
-    std::string extension = "c", out, into, from;
-    std::vector<std::string> compiler;
-    std::size_t i = 0;
-    while (i < args.size() && args[i].starts_with("--")) {
-        const std::string& option = args[i];
-        if (option == "--") {
-            ++i;
-            break;
-        }
-        if (i + 1 >= args.size()) return refuse(option + " wants a value");
-        const std::string& value = args[i + 1];
-        if (option == "--use-asm")
-            s.use_asm = value;
-        else if (option == "--use-embed")
-            s.use_embed = value;
-        else if (option == "--export")
-            s.exported = value;
-        else if (option == "--align")
-            s.align = value;
-        else if (option == "--section")
-            s.section = value, s.section_set = "1";
-        else if (option == "--extension")
-            extension = value;
-        else if (option == "--out")
-            out = value;
-        else if (option == "--into")
-            into = value;
-        else if (option == "--from")
-            from = value;
-        else if (option == "--compiler")
-            compiler.push_back(value);
-        else
-            return refuse("'" + option + "' is no option");
-        i += 2;
-    }
-    const std::span<const std::string> words = args.subspan(i);
+    s.use_asm = options.value_or("--use-asm", s.use_asm);
+    s.use_embed = options.value_or("--use-embed", s.use_embed);
+    s.exported = options.value_or("--export", s.exported);
+    s.align = options.value_or("--align", s.align);
+    if (options.has("--section")) s.section = options.value_or("--section", ""), s.section_set = "1";
+    const std::string extension = options.value_or("--extension", "c"), out = options.value_or("--out", ""),
+                      into = options.value_or("--into", ""), from = options.value_or("--from", "");
+    const std::vector<std::string> compiler = options.values("--compiler");
+    const std::span<const std::string> words = options.operands;
     if (out.empty()) return refuse("no --out directory");
     if (words.size() % 3 != 0) return refuse("the files are given as SYMBOL ASSET INC, three words each");
     if (words.empty() && from.empty()) return refuse("no file given, neither as SYMBOL ASSET INC nor with --from");
