@@ -231,6 +231,34 @@ done
 compare table plain table --name web --export 0 --use-asm 1 --list "$work/steps/files.list" --output $out/web_table.c \
   --index "$work/steps/i0" --index "$work/steps/i1"
 
+# A unit whose blob is other than the length hashed (a byte more, a byte
+# less) fails to compile on the assembler's way, with gcc and with clang of
+# each version here; the blob as written compiles.
+"$program" collection all --name len --directory "$F" --use-asm 1 --out "$work/len" > /dev/null || exit 1
+for f in "$work/len/len_files".*; do
+  case $f in *.c | *.c.*) ;; *) blob=$f ;; esac
+done
+cp "$blob" "$work/len/kept"
+for c in gcc clang clang-19 clang-14; do
+  command -v "$c" > /dev/null 2>&1 || continue
+  for change in none longer shorter; do
+    runs=$((runs + 1))
+    cp "$work/len/kept" "$blob"
+    case $change in
+      longer) printf 'x' >> "$blob" ;;
+      shorter) head -c "$(($(wc -c < "$work/len/kept") - 1))" "$work/len/kept" > "$blob" ;;
+    esac
+    "$c" -c -I"$work/len" -o "$work/len/unit.o" "$work/len/len_files.c" > "$work/len/log" 2>&1
+    built=$?
+    if { [ $change = none ] && [ $built -ne 0 ]; } || { [ $change != none ] && [ $built -eq 0 ]; }; then
+      echo "DIFFERENT: $c on a blob changed ($change): compile status $built" >&2
+      head -n 10 "$work/len/log" >&2
+      failures=$((failures + 1))
+    fi
+  done
+done
+cp "$work/len/kept" "$blob"
+
 # Refusals: the message and status expected.
 mkdir -p bad/semi bad/bracket bad/dollar bad/colon bad/control bad/newline bad/dangling bad/loop bad/self bad/emptydir
 : > "bad/semi/a;b"; : > "bad/bracket/a[1]"; : > 'bad/dollar/$(x)'; : > "bad/colon/a:b"
