@@ -448,7 +448,24 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
 
     unsigned units = 1;
     if (o.units == "auto") {
-        while (units < 256 && named.size() > std::size_t{256} * units) units *= 2;
+        // A unit's compile costs a startup of 10 to 20 ms and then little
+        // for each file, since it names one blob, while a changed file
+        // reads its whole unit again: a unit for each 256 files or 4 MiB,
+        // whichever gives more, and no more than 16, which keep the cores
+        // of a large machine busy and the startups few on a small one.
+        std::uint64_t bytes = 0;
+        for (const auto& [entry, path] : named) {
+            const auto seen = p.stats.find(path);
+            struct stat st {};
+            if (seen != p.stats.end())
+                bytes += static_cast<std::uint64_t>(seen->second.st_size);
+            else if (::stat(path.c_str(), &st) == 0)
+                bytes += static_cast<std::uint64_t>(st.st_size);
+        }
+        constexpr std::uint64_t files_per_unit = 256, bytes_per_unit = std::uint64_t{4} << 20, most = 16;
+        const std::uint64_t wanted = std::max((named.size() + files_per_unit - 1) / files_per_unit,
+                                              (bytes + bytes_per_unit - 1) / bytes_per_unit);
+        units = static_cast<unsigned>(std::clamp<std::uint64_t>(wanted, 1, most));
     } else {
         units = static_cast<unsigned>(std::stoi(o.units));
     }
