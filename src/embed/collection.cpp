@@ -1,8 +1,8 @@
 #include "collection.hpp"
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +23,8 @@
 
 #include "asset.hpp"
 #include "distributed.hpp"
-#include "format.hpp"
 #include "files.hpp"
+#include "format.hpp"
 #include "media_types.hpp"
 #include "names.hpp"
 #include "sha256.hpp"
@@ -649,7 +649,8 @@ public:
             return 0;
         }
         pending_.clear();
-        if (::ftruncate(staged.fd, static_cast<off_t>(m.at)) != 0 || ::lseek(staged.fd, static_cast<off_t>(m.at), SEEK_SET) < 0)
+        if (::ftruncate(staged.fd, static_cast<off_t>(m.at)) != 0 ||
+            ::lseek(staged.fd, static_cast<off_t>(m.at), SEEK_SET) < 0)
             return errno;
         flushed_ = m.at;
         return 0;
@@ -838,7 +839,8 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         for (std::size_t i = 0; i < list.size(); ++i) {
             append(index, {list[i].symbol, "\t", std::to_string(files[i].length), "\t", files[i].sha256, "\n"});
             std::string length, sum;
-            if (gz_split(files[i].extra, length, sum)) append(index, {list[i].symbol, "_gz\t", length, "\t", sum, "\n"});
+            if (gz_split(files[i].extra, length, sum))
+                append(index, {list[i].symbol, "_gz\t", length, "\t", sum, "\n"});
         }
     };
     const auto texts_there = [&](const std::vector<record_file>& files) {
