@@ -176,11 +176,11 @@ TEST_P(Records, NothingChangedWritesNothing) {
     ASSERT_EQ(run(which), 0);
     const auto before = snapshot();
     reads = 0;
+    unit_asset_hooks.io = &counting_io;
     ASSERT_EQ(run(which), 0);
+    unit_asset_hooks = {};
     EXPECT_EQ(snapshot(), before);
-    if (which != step::collection) {
-        EXPECT_EQ(reads, 0);
-    }
+    EXPECT_EQ(reads, 0);
     // And a change shows, in the file's bytes alone.
     write_file("data/f", "new");
     ASSERT_EQ(run(which), 0);
