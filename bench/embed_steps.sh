@@ -18,20 +18,21 @@
 #   f. the peak memory (max RSS) of hexarray's steps at 50,000 files.
 #
 #   bench/embed_steps.sh --before SRC|PREFIX [--after SRC|PREFIX] [--runs N] [--big-runs N]
-#                        [--jobs N] [--out DIR] [--quick]
+#                        [--jobs N] [--out DIR] [--quick] [--cases LETTERS]
 #
 # SRC is a hexarray source tree, which is built and installed with CMake
 # into a prefix of its own; PREFIX an installed hexarray (bin/hexarray,
 # lib/cmake/hexarray). --big-runs is the repetitions of the 50,000-file
 # cases (--runs by default). --quick runs small trees once, which only
-# proves the script still works.
+# proves the script still works. --cases runs only the cases of those
+# letters (abcde by default; f comes with a), each as it runs in a whole run.
 set -euo pipefail
 
 before="" after=""
 runs=3 big_runs="" jobs=4
 out=bench/results
-quick=0
-usage="usage: $0 --before SRC|PREFIX [--after SRC|PREFIX] [--runs N] [--big-runs N] [--jobs N] [--out DIR] [--quick]"
+quick=0 cases=abcde
+usage="usage: $0 --before SRC|PREFIX [--after SRC|PREFIX] [--runs N] [--big-runs N] [--jobs N] [--out DIR] [--quick] [--cases LETTERS]"
 while (($#)); do
   case "$1" in
     --before) before=$2; shift ;;
@@ -41,6 +42,7 @@ while (($#)); do
     --jobs) jobs=$2; shift ;;
     --out) out=$2; shift ;;
     --quick) quick=1 ;;
+    --cases) cases=$2; shift ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
   shift
@@ -257,8 +259,11 @@ chmod +x "$work/rss.sh" "$work/rss-path/sh"
 # peak LOG: the largest max RSS in LOG, in MiB, or - where nothing ran.
 peak() { sort -n "$1" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 } END { if (NR == 0) printf "-" }'; }
 
+# Whether the case of this letter is to run.
+wanted() { [[ $cases == *"$1"* ]]; }
+
 # a. Clean builds of a collection, against Go's embed.
-for count in "${counts[@]}"; do
+wanted a && for count in "${counts[@]}"; do
   src="$work/a-$count"
   mkdir -p "$src"
   random_tree "$src/tree" "$count" 1024
@@ -307,6 +312,7 @@ for count in "${counts[@]}"; do
   rm -rf "$src" "$work/gocache"
 done
 
+if wanted b; then
 # b. One big file changed by a byte, against ld -r -b binary and the link.
 for mib in "${blobs[@]}"; do
   src="$work/b-$mib"
@@ -364,6 +370,9 @@ EOF
   rm -rf "$src"
 done
 
+fi
+
+if wanted c; then
 # c. The text way: the seconds of hexarray's steps alone.
 src="$work/c"
 mkdir -p "$src"
@@ -387,6 +396,9 @@ for version in "${versions[@]}"; do
 done
 rm -rf "$src"
 
+fi
+
+if wanted d; then
 # d. A tree the build may change (DEPENDS): listed in every build.
 for count in "$depends_count" "$configure_count"; do
   src="$work/d-$count"
@@ -445,6 +457,9 @@ for count in "$depends_count" "$configure_count"; do
   rm -rf "$src" "$work/gocache"
 done
 
+fi
+
+if wanted e; then
 # e. COMPRESS gzip against the same tree without it.
 src="$work/e"
 mkdir -p "$src"
@@ -475,6 +490,8 @@ for version in "${versions[@]}"; do
     'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 done
 rm -rf "$src"
+
+fi
 
 # The table: a ratio of after to before, and of the newest column to the
 # other tool's, where both are there.
