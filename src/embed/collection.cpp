@@ -862,6 +862,9 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
     // One run at a time makes the unit, so that its record speaks of the
     // outputs as the last run left them.
     const folder_lock lock(unit_path + ".hexarray-lock", true);
+    // The blob the last run left, which this one replaces: another run may
+    // have made one since this one read the record.
+    if (!read_record(record, kept)) kept.files.clear();
     // Every file is checked before any is read, so that a missing one
     // leaves the unit's outputs as they were.
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -1002,8 +1005,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         return say("cannot write " + record + ": " + std::strerror(error));
     // Under the unit's lock, the record named that blob until now: no run's
     // unit reads it any more.
-    if (read_kept && !kept.files.empty() && names_blob(kept.files.back(), stem_name) &&
-        kept.files.back().path != name_of(blob_path))
+    if (!kept.files.empty() && names_blob(kept.files.back(), stem_name) && kept.files.back().path != name_of(blob_path))
         ::unlink((dir + "/" + kept.files.back().path).c_str());
     return 0;
 }
