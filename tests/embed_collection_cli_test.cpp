@@ -115,6 +115,35 @@ TEST_F(CollectionLine, UnitWritesTheTextOnlyWithText) {
               std::string::npos);
 }
 
+// A folder that a unit of the earlier layout wrote into (a copy, an asset
+// header and a header for each file, and for its gzip'd bytes) keeps none
+// of those once the unit is made again, and every other file it holds.
+TEST_F(CollectionLine, UnitRemovesTheEarlierLayoutsFiles) {
+    write_list("list");
+    const std::string sum(64, 'a');
+    const std::vector<std::string> earlier{"hexarray_w_0_1.h",
+                                           "hexarray_w_0_1.asset.h",
+                                           "hexarray_w_0_1.asset.h.hexarray-record",
+                                           "hexarray_w_0_1.asset." + sum,
+                                           "hexarray_w_0_1.gz",
+                                           "hexarray_w_0_1_gz.h",
+                                           "hexarray_w_0_1_gz.asset.h",
+                                           "hexarray_w_0_1_gz.asset." + sum,
+                                           "hexarray_w_0_2.h",
+                                           "hexarray_w_0_2.asset.h",
+                                           "hexarray_w_0_2.asset." + sum};
+    // Names that only look alike: another symbol, no hash, another ending.
+    const std::vector<std::string> kept{"hexarray_w_0_3.h", "hexarray_w_0_1.asset.abc", "hexarray_w_0_1.txt",
+                                        "hexarray_w_0_12.h", "w.h"};
+    for (const std::string& name : earlier) write_file("out/" + name, "earlier\n");
+    for (const std::string& name : kept) write_file("out/" + name, "kept\n");
+    const ran r = collection({"unit", "--use-asm", "1", "--use-embed", "0", "--text", "0", "--list", "list", "--output",
+                              "out/w_files.c", "--index", "out/i"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& name : earlier) EXPECT_FALSE(fs::exists("out/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(read_file("out/" + name), "kept\n") << name;
+}
+
 // Two indexes are the table of their lines one after the other.
 TEST_F(CollectionLine, TableTakesEachIndex) {
     write_list("list");

@@ -790,6 +790,21 @@ bool names_blob(const record_file& f, std::string_view stem_name) {
            name.substr(stem_name.size() + 1).find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
+// Whether `name` is one that a unit of the earlier layout wrote for a file
+// of `symbols`: SYMBOL.h, SYMBOL.gz, SYMBOL.asset.h (and its record) and
+// SYMBOL.asset.<sha256>, for the file and for its gzip'd bytes (SYMBOL_gz).
+bool earlier_output(std::string_view name, const std::unordered_set<std::string_view>& symbols) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string_view symbol = name.substr(0, dot);
+    const std::string_view rest = name.substr(dot);
+    if (rest != ".gz" && symbol.ends_with("_gz") && !symbols.contains(symbol)) symbol.remove_suffix(3);
+    if (!symbols.contains(symbol)) return false;
+    if (rest == ".h" || rest == ".gz" || rest == ".asset.h" || rest == ".asset.h.hexarray-record") return true;
+    return rest.size() == 7 + 64 && rest.starts_with(".asset.") &&
+           rest.substr(7).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 int unit(const std::string& use_asm, const std::string& use_embed, bool text_wanted,
          const std::vector<unit_entry>& list, const std::string& unit_path, std::string& index, bool only_changed,
          const name_set* listed = nullptr) {
@@ -870,6 +885,15 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
     for (std::size_t i = 0; i < list.size(); ++i)
         if (!same[i] && ::access(list[i].path.c_str(), R_OK) != 0) return refuse_input(list[i].path, record);
 
+    // A unit of the earlier layout left three files or more for each of
+    // its files beside it, which no unit reads now, and which would slow
+    // every later listing of the folder.
+    if (!list.empty() && names().contains(list.front().symbol + ".asset.h")) {
+        std::unordered_set<std::string_view> symbols;
+        for (const unit_entry& e : list) symbols.insert(e.symbol);
+        for (const std::string& name : names())
+            if (earlier_output(name, symbols)) ::unlink((dir + "/" + name).c_str());
+    }
     // Every file is read again, once each, into the blob: a unit's files
     // are small enough that this costs less than keeping what did not change.
     std::vector<record_file> files(list.size());
