@@ -892,7 +892,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         std::unordered_set<std::string_view> symbols;
         for (const unit_entry& e : list) symbols.insert(e.symbol);
         for (const std::string& name : names())
-            if (earlier_output(name, symbols)) ::unlink((dir + "/" + name).c_str());
+            if (earlier_output(name, symbols)) ::unlink(joined({dir, "/", name}).c_str());
     }
     // Every file is read again, once each, into the blob: a unit's files
     // are small enough that this costs less than keeping what did not change.
