@@ -71,7 +71,7 @@ check_entries() {
   "$made/program" "$made" > "$made/list" || { echo "$*: the program of $name fails"; return 1; }
   [ -s "$made/list" ] || { echo "$*: $name holds no entry"; return 1; }
   bad=0
-  while IFS=$tab read -r n entry size sum mime gz ends aligned; do
+  while IFS=$tab read -r n entry size sum _ gz ends aligned; do
     f=$tree/$entry
     cmp -s "$made/$n.bin" "$f" || { echo "$*: $entry: the bytes are not the file's"; bad=1; }
     [ "$size" -eq "$(wc -c < "$f")" ] || { echo "$*: $entry: size $size"; bad=1; }
