@@ -18,21 +18,21 @@
 #   f. the peak memory (max RSS) of hexarray's steps at 50,000 files.
 #
 #   bench/embed_steps.sh --before SRC|PREFIX [--after SRC|PREFIX] [--runs N] [--big-runs N]
-#                        [--jobs N] [--out DIR] [--quick] [--big-only]
+#                        [--jobs N] [--out DIR] [--quick] [--cases LETTERS]
 #
 # SRC is a hexarray source tree, which is built and installed with CMake
 # into a prefix of its own; PREFIX an installed hexarray (bin/hexarray,
 # lib/cmake/hexarray). --big-runs is the repetitions of the 50,000-file
 # cases (--runs by default). --quick runs small trees once, which only
-# proves the script still works. --big-only runs case b alone, which needs
-# no Go, and writes its table to embed_steps_big.md.
+# proves the script still works. --cases runs only the cases of those
+# letters (abcde by default; f comes with a), each as it runs in a whole run.
 set -euo pipefail
 
 before="" after=""
 runs=3 big_runs="" jobs=4
 out=bench/results
-quick=0 big_only=0
-usage="usage: $0 --before SRC|PREFIX [--after SRC|PREFIX] [--runs N] [--big-runs N] [--jobs N] [--out DIR] [--quick] [--big-only]"
+quick=0 cases=abcde
+usage="usage: $0 --before SRC|PREFIX [--after SRC|PREFIX] [--runs N] [--big-runs N] [--jobs N] [--out DIR] [--quick] [--cases LETTERS]"
 while (($#)); do
   case "$1" in
     --before) before=$2; shift ;;
@@ -42,7 +42,7 @@ while (($#)); do
     --jobs) jobs=$2; shift ;;
     --out) out=$2; shift ;;
     --quick) quick=1 ;;
-    --big-only) big_only=1 ;;
+    --cases) cases=$2; shift ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
   shift
@@ -57,12 +57,7 @@ if ((quick)); then
   text_count=200 depends_count=200 configure_count=300 web_count=100
   runs=1 big_runs=1
 fi
-tools=(go ld cc python3 /usr/bin/time)
-# Case b alone: no tree of files, so neither case a's loop nor Go.
-if ((big_only)); then
-  counts=() tools=(ld cc /usr/bin/time)
-fi
-for tool in "${tools[@]}"; do
+for tool in go ld cc python3 /usr/bin/time; do
   command -v "$tool" > /dev/null || { echo "$0: $tool is missing (Go: apt-get install -y golang-go)" >&2; exit 1; }
 done
 
@@ -264,8 +259,11 @@ chmod +x "$work/rss.sh" "$work/rss-path/sh"
 # peak LOG: the largest max RSS in LOG, in MiB, or - where nothing ran.
 peak() { sort -n "$1" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 } END { if (NR == 0) printf "-" }'; }
 
+# Whether the case of this letter is to run.
+wanted() { [[ $cases == *"$1"* ]]; }
+
 # a. Clean builds of a collection, against Go's embed.
-for count in "${counts[@]}"; do
+wanted a && for count in "${counts[@]}"; do
   src="$work/a-$count"
   mkdir -p "$src"
   random_tree "$src/tree" "$count" 1024
@@ -314,6 +312,7 @@ for count in "${counts[@]}"; do
   rm -rf "$src" "$work/gocache"
 done
 
+if wanted b; then
 # b. One big file changed by a byte, against ld -r -b binary and the link.
 for mib in "${blobs[@]}"; do
   src="$work/b-$mib"
@@ -371,119 +370,127 @@ EOF
   rm -rf "$src"
 done
 
-# c., d. and e., unless case b runs alone.
-if ((!big_only)); then
-  # c. The text way: the seconds of hexarray's steps alone.
-  src="$work/c"
-  mkdir -p "$src"
-  random_tree "$src/tree" "$text_count" 1024
-  collection_project "$src"
-  label="c. collection of $text_count × 1 KiB, HEXARRAY_EMBED_MODE=TEXT: hexarray's steps in a clean build, summed (s)"
-  label2="c. the same: configure + clean build, -j$jobs (s)"
-  row "$label"
-  row "$label2"
-  for version in "${versions[@]}"; do
-    steps=() whole=()
-    for ((r = 0; r < runs; ++r)); do
-      bin="$work/c-$version-$r"
-      whole+=("$(seconds configure_and_build "$version" "$src/c" "$bin" -DHEXARRAY_EMBED_MODE=TEXT)")
-      steps+=("$(step_seconds "$bin")")
-      expect "$bin/app" "$text_count" $((text_count * 1024))
-      rm -rf "$bin"
-    done
-    cell[$label,$version]=$(median "${steps[@]}")
-    cell[$label2,$version]=$(median "${whole[@]}")
-  done
-  rm -rf "$src"
+fi
 
-  # d. A tree the build may change (DEPENDS): listed in every build.
-  for count in "$depends_count" "$configure_count"; do
-    src="$work/d-$count"
-    mkdir -p "$src"
-    random_tree "$src/tree" "$count" 1024
-    : > "$src/tree.stamp"
-    collection_project "$src"
-    if ((count == depends_count)); then
-      label="d. DEPENDS, $count files: a build with nothing changed (s)"
-      row "$label"
-    else
-      label="d. DEPENDS, $count files: configure (s)"
-      label2="d. DEPENDS, $count files: one file changed, rebuilt (s)"
-      row "$label"
-      row "$label2"
-    fi
-    for version in "${versions[@]}"; do
-      first=() second=()
-      for ((r = 0; r < runs; ++r)); do
-        bin="$work/d-$count-$version-$r"
-        if ((count == depends_count)); then
-          ((r == 0)) && configure_and_build "$version" "$src/c" "$bin" -DBENCH_OPTIONS="DEPENDS;../tree.stamp"
-          first+=("$(seconds build "$work/d-$count-$version-0")")
-        else
-          mkdir -p "$bin"
-          first+=("$(seconds configure "$version" "$src/c" "$bin" -DBENCH_OPTIONS="DEPENDS;../tree.stamp")")
-          build "$bin"
-          change_byte "$src/tree/d0/f0.bin" 512
-          second+=("$(seconds build "$bin")")
-          expect "$bin/app" "$count" $((count * 1024))
-          rm -rf "$bin"
-        fi
-      done
-      cell[$label,$version]=$(median "${first[@]}")
-      ((count == depends_count)) || cell[$label2,$version]=$(median "${second[@]}")
-      rm -rf "$work/d-$count-$version-0"
-    done
-    # Go against the same: its cache kept warm, as in an edit loop.
-    rm -rf "$work/gocache"
-    go_build "$src" "$work/gocache"
+if wanted c; then
+# c. The text way: the seconds of hexarray's steps alone.
+src="$work/c"
+mkdir -p "$src"
+random_tree "$src/tree" "$text_count" 1024
+collection_project "$src"
+label="c. collection of $text_count × 1 KiB, HEXARRAY_EMBED_MODE=TEXT: hexarray's steps in a clean build, summed (s)"
+label2="c. the same: configure + clean build, -j$jobs (s)"
+row "$label"
+row "$label2"
+for version in "${versions[@]}"; do
+  steps=() whole=()
+  for ((r = 0; r < runs; ++r)); do
+    bin="$work/c-$version-$r"
+    whole+=("$(seconds configure_and_build "$version" "$src/c" "$bin" -DHEXARRAY_EMBED_MODE=TEXT)")
+    steps+=("$(step_seconds "$bin")")
+    expect "$bin/app" "$text_count" $((text_count * 1024))
+    rm -rf "$bin"
+  done
+  cell[$label,$version]=$(median "${steps[@]}")
+  cell[$label2,$version]=$(median "${whole[@]}")
+done
+rm -rf "$src"
+
+fi
+
+if wanted d; then
+# d. A tree the build may change (DEPENDS): listed in every build.
+for count in "$depends_count" "$configure_count"; do
+  src="$work/d-$count"
+  mkdir -p "$src"
+  random_tree "$src/tree" "$count" 1024
+  : > "$src/tree.stamp"
+  collection_project "$src"
+  if ((count == depends_count)); then
+    label="d. DEPENDS, $count files: a build with nothing changed (s)"
+    row "$label"
+  else
+    label="d. DEPENDS, $count files: configure (s)"
+    label2="d. DEPENDS, $count files: one file changed, rebuilt (s)"
+    row "$label"
+    row "$label2"
+  fi
+  for version in "${versions[@]}"; do
     first=() second=()
     for ((r = 0; r < runs; ++r)); do
+      bin="$work/d-$count-$version-$r"
       if ((count == depends_count)); then
-        first+=("$(seconds go_build "$src" "$work/gocache")")
+        ((r == 0)) && configure_and_build "$version" "$src/c" "$bin" -DBENCH_OPTIONS="DEPENDS;../tree.stamp"
+        first+=("$(seconds build "$work/d-$count-$version-0")")
       else
+        mkdir -p "$bin"
+        first+=("$(seconds configure "$version" "$src/c" "$bin" -DBENCH_OPTIONS="DEPENDS;../tree.stamp")")
+        build "$bin"
         change_byte "$src/tree/d0/f0.bin" 512
-        second+=("$(seconds go_build "$src" "$work/gocache")")
+        second+=("$(seconds build "$bin")")
+        expect "$bin/app" "$count" $((count * 1024))
+        rm -rf "$bin"
       fi
     done
+    cell[$label,$version]=$(median "${first[@]}")
+    ((count == depends_count)) || cell[$label2,$version]=$(median "${second[@]}")
+    rm -rf "$work/d-$count-$version-0"
+  done
+  # Go against the same: its cache kept warm, as in an edit loop.
+  rm -rf "$work/gocache"
+  go_build "$src" "$work/gocache"
+  first=() second=()
+  for ((r = 0; r < runs; ++r)); do
     if ((count == depends_count)); then
-      cell[$label,other]=$(median "${first[@]}") cell[$label,tool]="Go, warm cache"
+      first+=("$(seconds go_build "$src" "$work/gocache")")
     else
-      cell[$label2,other]=$(median "${second[@]}") cell[$label2,tool]="Go, warm cache"
+      change_byte "$src/tree/d0/f0.bin" 512
+      second+=("$(seconds go_build "$src" "$work/gocache")")
     fi
-    expect "$src/app-go" "$count" $((count * 1024))
-    rm -rf "$src" "$work/gocache"
   done
+  if ((count == depends_count)); then
+    cell[$label,other]=$(median "${first[@]}") cell[$label,tool]="Go, warm cache"
+  else
+    cell[$label2,other]=$(median "${second[@]}") cell[$label2,tool]="Go, warm cache"
+  fi
+  expect "$src/app-go" "$count" $((count * 1024))
+  rm -rf "$src" "$work/gocache"
+done
 
-  # e. COMPRESS gzip against the same tree without it.
-  src="$work/e"
-  mkdir -p "$src"
-  web_tree "$src/tree" "$web_count"
-  collection_project "$src"
-  web_files=$(find "$src/tree" -type f | wc -l)
-  web_bytes=$(find "$src/tree" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.1f", s / 1048576 }')
-  label="e. $web_files files of text ($web_bytes MiB), without COMPRESS: configure + clean build, -j$jobs (s)"
-  label2="e. the same with COMPRESS gzip (s)"
-  label3="e. COMPRESS gzip ÷ without"
-  row "$label"
-  row "$label2"
-  row "$label3"
-  for version in "${versions[@]}"; do
-    plain=() gzip=()
-    for ((r = 0; r < runs; ++r)); do
-      bin="$work/e-$version-$r"
-      plain+=("$(seconds configure_and_build "$version" "$src/c" "$bin")")
-      expect "$bin/app" "$web_files"
-      rm -rf "$bin"
-      gzip+=("$(seconds configure_and_build "$version" "$src/c" "$bin" -DBENCH_OPTIONS="COMPRESS;gzip")")
-      expect "$bin/app" "$web_files"
-      rm -rf "$bin"
-    done
-    cell[$label,$version]=$(median "${plain[@]}")
-    cell[$label2,$version]=$(median "${gzip[@]}")
-    cell[$label3,$version]=$(awk -v a="${cell[$label2,$version]}" -v b="${cell[$label,$version]}" \
-      'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+fi
+
+if wanted e; then
+# e. COMPRESS gzip against the same tree without it.
+src="$work/e"
+mkdir -p "$src"
+web_tree "$src/tree" "$web_count"
+collection_project "$src"
+web_files=$(find "$src/tree" -type f | wc -l)
+web_bytes=$(find "$src/tree" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.1f", s / 1048576 }')
+label="e. $web_files files of text ($web_bytes MiB), without COMPRESS: configure + clean build, -j$jobs (s)"
+label2="e. the same with COMPRESS gzip (s)"
+label3="e. COMPRESS gzip ÷ without"
+row "$label"
+row "$label2"
+row "$label3"
+for version in "${versions[@]}"; do
+  plain=() gzip=()
+  for ((r = 0; r < runs; ++r)); do
+    bin="$work/e-$version-$r"
+    plain+=("$(seconds configure_and_build "$version" "$src/c" "$bin")")
+    expect "$bin/app" "$web_files"
+    rm -rf "$bin"
+    gzip+=("$(seconds configure_and_build "$version" "$src/c" "$bin" -DBENCH_OPTIONS="COMPRESS;gzip")")
+    expect "$bin/app" "$web_files"
+    rm -rf "$bin"
   done
-  rm -rf "$src"
+  cell[$label,$version]=$(median "${plain[@]}")
+  cell[$label2,$version]=$(median "${gzip[@]}")
+  cell[$label3,$version]=$(awk -v a="${cell[$label2,$version]}" -v b="${cell[$label,$version]}" \
+    'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+done
+rm -rf "$src"
+
 fi
 
 # The table: a ratio of after to before, and of the newest column to the
@@ -491,10 +498,9 @@ fi
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 elapsed=$(($(date +%s) - started))
 table="$out/embed_steps.md"
-((big_only)) && table="$out/embed_steps_big.md"
 {
   echo "Medians of $runs runs ($big_runs at $big_count files) of \`bench/embed_steps.sh\`, all in one run on one machine:" \
-    "$(nproc) cores, $(cc --version | head -n 1), $(go version 2> /dev/null | cut -d' ' -f3), $(ld --version | head -n 1)," \
+    "$(nproc) cores, $(cc --version | head -n 1), $(go version | cut -d' ' -f3), $(ld --version | head -n 1)," \
     "CMake $(cmake --version | head -n 1 | cut -d' ' -f3), Ninja $(ninja --version), -j$jobs; the whole run took ${elapsed} s."
   echo "The machine is shared with other work and noisy (load average $load_at_start at the start," \
     "$(cut -d' ' -f1-3 /proc/loadavg) at the end): take a difference of less than about 20% for noise."

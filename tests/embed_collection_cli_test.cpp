@@ -115,6 +115,35 @@ TEST_F(CollectionLine, UnitWritesTheTextOnlyWithText) {
               std::string::npos);
 }
 
+// A folder that a unit of the earlier layout wrote into (a copy, an asset
+// header and a header for each file, and for its gzip'd bytes) keeps none
+// of those once the unit is made again, and every other file it holds.
+TEST_F(CollectionLine, UnitRemovesTheEarlierLayoutsFiles) {
+    write_list("list");
+    const std::string sum(64, 'a');
+    const std::vector<std::string> earlier{"hexarray_w_0_1.h",
+                                           "hexarray_w_0_1.asset.h",
+                                           "hexarray_w_0_1.asset.h.hexarray-record",
+                                           "hexarray_w_0_1.asset." + sum,
+                                           "hexarray_w_0_1.gz",
+                                           "hexarray_w_0_1_gz.h",
+                                           "hexarray_w_0_1_gz.asset.h",
+                                           "hexarray_w_0_1_gz.asset." + sum,
+                                           "hexarray_w_0_2.h",
+                                           "hexarray_w_0_2.asset.h",
+                                           "hexarray_w_0_2.asset." + sum};
+    // Names that only look alike: another symbol, no hash, another ending.
+    const std::vector<std::string> kept{"hexarray_w_0_3.h", "hexarray_w_0_1.asset.abc", "hexarray_w_0_1.txt",
+                                        "hexarray_w_0_12.h", "w.h"};
+    for (const std::string& name : earlier) write_file("out/" + name, "earlier\n");
+    for (const std::string& name : kept) write_file("out/" + name, "kept\n");
+    const ran r = collection({"unit", "--use-asm", "1", "--use-embed", "0", "--text", "0", "--list", "list", "--output",
+                              "out/w_files.c", "--index", "out/i"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& name : earlier) EXPECT_FALSE(fs::exists("out/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(read_file("out/" + name), "kept\n") << name;
+}
+
 // Two indexes are the table of their lines one after the other.
 TEST_F(CollectionLine, TableTakesEachIndex) {
     write_list("list");
@@ -139,8 +168,9 @@ TEST_F(CollectionLine, TableTakesEachIndex) {
     EXPECT_NE(read_file("out/one.c").find("{\"caf\\303\\251.bin\", 9, hexarray_w_0_2, 3, \""), std::string::npos);
 }
 
-// gzip in process: no gzip on PATH, each .gz with gzip's header of no name
-// and no time at zlib's best level, and gzip -dc gives the file's bytes.
+// gzip in process: no gzip on PATH, each file's gzip'd bytes (here read
+// back from their text, "0x%02x, " a byte) with gzip's header of no name and
+// no time at zlib's best level, and gzip -dc gives the file's bytes.
 TEST_F(CollectionLine, GzipsWithNoGzipOnPath) {
     std::string big;
     for (int i = 0; i < 3000; ++i) big += "line " + std::to_string(i % 13) + "\n";
@@ -155,16 +185,20 @@ TEST_F(CollectionLine, GzipsWithNoGzipOnPath) {
         collection({"all", "--name", "w", "--directory", "tree", "--compress", "gzip", "--text", "1", "--out", "out"});
     setenv("PATH", saved.c_str(), 1);
     ASSERT_EQ(r.status, 0) << r.err;
-    // The tiny file does not shrink, and has no .gz.
+    // The tiny file does not shrink, and has no gzip'd bytes.
     std::vector<std::string> gz;
     for (const std::string& name : names_in_tree("out"))
-        if (name.ends_with(".gz")) gz.push_back(name);
+        if (name.ends_with("_gz.inc")) gz.push_back(name);
     ASSERT_EQ(gz.size(), 2U);
     for (const std::string& name : gz) {
-        const std::string bytes = read_file("out/" + name);
+        const std::string text = read_file("out/" + name);
+        std::string bytes;
+        for (std::size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 4))
+            bytes += static_cast<char>(std::stoi(text.substr(at + 2, 2), nullptr, 16));
         // ID, deflate, no flags, mtime 0, "best" (2), Unix (3).
         EXPECT_EQ(bytes.substr(0, 10), std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10)) << name;
-        const ran plain = run_program({"gzip", "-dc", "out/" + name}, scratch);
+        write_file("gzipped/" + name + ".gz", bytes);
+        const ran plain = run_program({"gzip", "-dc", "gzipped/" + name + ".gz"}, scratch);
         ASSERT_EQ(plain.status, 0) << plain.err;
         EXPECT_TRUE(plain.out == big || plain.out == std::string(500, '\xe9')) << name;
     }

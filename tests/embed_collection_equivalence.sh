@@ -50,9 +50,61 @@ cp tree/high.bin "few/été/q\"x y.bin"
 : > few/empty
 cp tree/big.txt few/
 
+tab=$(printf '\t')
+# Compiles the units in UNITS and the table and header in TABLE of the
+# collection NAME with the compiler's words that follow, into a program
+# that writes out every entry (dump_entries.c), and compares each with its
+# file below TREE: the bytes (cmp), the length (wc -c), the SHA-256
+# (sha256sum), the gzip'd bytes (gzip -dc), a 0 after the bytes and a start
+# on a 16-byte boundary, as an array of the file would have.
+check_entries() {
+  units=$1 table=$2 name=$3 tree=$4
+  shift 4
+  made=$units.dump
+  rm -rf "$made" && mkdir "$made" || return 1
+  if ! "$@" -I"$units" -I"$table" -DHEXARRAY_NAME="$name" -DHEXARRAY_HEADER="\"$name.h\"" -o "$made/program" \
+      "$expected/dump_entries.c" "$table/${name}_table.c" "$units/${name}"_files*.c > "$made/log" 2>&1; then
+    echo "$*: the units of $name do not build:"
+    head -n 20 "$made/log"
+    return 1
+  fi
+  "$made/program" "$made" > "$made/list" || { echo "$*: the program of $name fails"; return 1; }
+  [ -s "$made/list" ] || { echo "$*: $name holds no entry"; return 1; }
+  bad=0
+  while IFS=$tab read -r n entry size sum _ gz ends aligned; do
+    f=$tree/$entry
+    cmp -s "$made/$n.bin" "$f" || { echo "$*: $entry: the bytes are not the file's"; bad=1; }
+    [ "$size" -eq "$(wc -c < "$f")" ] || { echo "$*: $entry: size $size"; bad=1; }
+    [ "$sum" = "$(sha256sum < "$f" | cut -c1-64)" ] || { echo "$*: $entry: sha256 $sum"; bad=1; }
+    [ "$ends $aligned" = "0-ended aligned" ] || { echo "$*: $entry: $ends, $aligned"; bad=1; }
+    if [ -f "$made/$n.gz" ]; then
+      gzip -dc < "$made/$n.gz" | cmp -s - "$f" || { echo "$*: $entry: gzip -dc gives other bytes"; bad=1; }
+      [ "$gz" -lt "$size" ] || { echo "$*: $entry: gzip'd, but not smaller"; bad=1; }
+    fi
+  done < "$made/list"
+  rm -rf "$made"
+  return $bad
+}
+
+# The compilers a unit is built with: cc, and clang under AddressSanitizer,
+# which takes #embed, where it is here and runs.
+asan_clang=
+for c in clang-19 clang; do
+  if command -v "$c" > /dev/null 2>&1 && printf 'int main(void) { return 0; }\n' > asan_probe.c &&
+      "$c" -fsanitize=address -o asan_probe asan_probe.c > /dev/null 2>&1 && ./asan_probe; then
+    asan_clang=$c
+    break
+  fi
+done
+rm -f asan_probe asan_probe.c
+
 # Runs the program in run/LABEL, where what it left and said is compared
 # with the expected folder LABEL; MODE gzip compares gzip'd files by their
-# bytes.
+# bytes. MODE built (or built-gzip) first compiles what the step wrote and
+# checks every entry against its file (check_entries), then leaves the units
+# and their blobs, so checked, out of the comparison; unbuildable expects
+# the compile to fail, saying why; built-unit builds one unit with a header
+# and a table of its own.
 compare() {
   label=$1 mode=$2
   shift 2
@@ -69,11 +121,52 @@ compare() {
     fi
     echo $? > status
   )
+  case $mode in
+    built* | unbuildable)
+      name=web tree=$F
+      while [ $# -gt 1 ]; do
+        case $1 in --name) name=$2 ;; --directory) tree=$2 ;; esac
+        shift
+      done
+      table_dir=$here/out
+      if [ "$mode" = built-unit ]; then
+        table_dir=$here/made
+        "$program" collection header --name web --export 0 --out "$table_dir" > /dev/null &&
+          "$program" collection table --name web --export 0 --use-asm 1 --list "$work/steps/files_0.list" \
+            --output "$table_dir/web_table.c" --index "$here/index_0" > /dev/null || failures=$((failures + 1))
+      fi
+      if [ "$mode" = unbuildable ]; then
+        if check_entries "$here/out" "$table_dir" "$name" "$tree" cc > "run/$label.built" 2>&1 ||
+            ! grep -q "was made for the assembler or #embed, which this compiler takes neither of" "run/$label.built"; then
+          echo "DIFFERENT: $label builds, or fails for another reason" >&2
+          head -n 20 "run/$label.built" >&2
+          failures=$((failures + 1))
+        fi
+      else
+        for c in cc ${asan_clang:+"$asan_clang -fsanitize=address"}; do
+          # shellcheck disable=SC2086
+          if ! check_entries "$here/out" "$table_dir" "$name" "$tree" $c > "run/$label.built" 2>&1; then
+            echo "DIFFERENT: $label, built with $c" >&2
+            head -n 20 "run/$label.built" >&2
+            failures=$((failures + 1))
+          fi
+        done
+      fi
+      rm -rf "$here/made" "$here/out.dump"
+      for f in "$here/out/${name}_files"*; do
+        digits=${f##*.}
+        case $f in
+          *.c) rm -f "$f" ;;
+          *) if [ ${#digits} -eq 64 ] && [ -z "$(printf '%s' "$digits" | tr -d 0-9a-f)" ]; then rm -f "$f"; fi ;;
+        esac
+      done
+      ;;
+  esac
   # The step's records of what it read, and the folders left empty, which
   # git keeps no record of either.
   find "$here" \( -name '*.hexarray-record' -o -name '*.hexarray-lock' \) -exec rm -f {} +
   find "$here" -depth -type d -empty ! -path "$here" -exec rmdir {} +
-  if [ "$mode" = gzip ]; then
+  if [ "$mode" = gzip ] || [ "$mode" = built-gzip ]; then
     for gz in $(cd "$here" && find . -name '*.gz' ! -name '*.asset.*' | sort); do
       gunzip -c "$here/$gz" > "$here/$gz.plain" && rm -f "$here/$gz"
     done
@@ -114,22 +207,22 @@ compare filtered plain plan --name web --directory "$T" --hidden --prefix static
 compare locale plain plan --name web --directory "$T" --out $out
 compare auto plain plan --name web --directory "$T" --units auto --out $out
 compare trailing_slash plain plan --name web --directory "$T/" --out $out
-compare all plain all --name web --directory "$F" --units 2 --text 1 --depfile deps.d --stamp stamp \
+compare all built all --name web --directory "$F" --units 2 --text 1 --depfile deps.d --stamp stamp \
   --use-asm 1 --use-embed 1 --export 1 --out $out
-compare all_one plain all --name web --directory "$F" --use-asm 0 --use-embed 0 --out $out --depfile deps.d
-compare all_gzip gzip all --name web --directory "$F" --compress gzip --text 1 --units 3 --out $out
+compare all_one unbuildable all --name web --directory "$F" --use-asm 0 --use-embed 0 --out $out --depfile deps.d
+compare all_gzip built-gzip all --name web --directory "$F" --compress gzip --text 1 --units 3 --out $out
 printf '%s\n' "$T/a" "$T/dir/x" > files.txt
 compare built_missing plain all --name files --base "$T" --built "$T/made.bin" --out $out "$T/a"
 : > "$T/made.bin"
 compare files plain plan --name files --base "$T" --files-from "$work/files.txt" --built "$T/made.bin" --out $out \
   "$T/été/ü.txt" "$T/./high.bin" "$T/q\"x.txt"
 rm -f "$T/made.bin"
-compare empty plain all --name nothing --directory "$T/sub/.h" --out $out --text 1
+compare empty built all --name nothing --directory "$T/sub/.h" --out $out --text 1
 # The steps a build runs one by one, on a plan of their own.
 mkdir -p steps
 "$program" collection plan --name web --directory "$F" --units 2 --compress gzip --out "$work/steps" || exit 1
 compare header plain header --name web --export 1 --out $out --types types
-compare unit plain unit --use-asm 1 --use-embed 0 --text 1 --list "$work/steps/files_0.list" --output $out/web_files_0.c \
+compare unit built-unit unit --use-asm 1 --use-embed 0 --text 1 --list "$work/steps/files_0.list" --output $out/web_files_0.c \
   --index index_0
 for i in 0 1; do
   "$program" collection unit --use-asm 1 --use-embed 0 --text 0 --list "$work/steps/files_$i.list" \
@@ -137,6 +230,34 @@ for i in 0 1; do
 done
 compare table plain table --name web --export 0 --use-asm 1 --list "$work/steps/files.list" --output $out/web_table.c \
   --index "$work/steps/i0" --index "$work/steps/i1"
+
+# A unit whose blob is other than the length hashed (a byte more, a byte
+# less) fails to compile on the assembler's way, with gcc and with clang of
+# each version here; the blob as written compiles.
+"$program" collection all --name len --directory "$F" --use-asm 1 --out "$work/len" > /dev/null || exit 1
+for f in "$work/len/len_files".*; do
+  case $f in *.c | *.c.*) ;; *) blob=$f ;; esac
+done
+cp "$blob" "$work/len/kept"
+for c in gcc clang clang-19 clang-14; do
+  command -v "$c" > /dev/null 2>&1 || continue
+  for change in none longer shorter; do
+    runs=$((runs + 1))
+    cp "$work/len/kept" "$blob"
+    case $change in
+      longer) printf 'x' >> "$blob" ;;
+      shorter) head -c "$(($(wc -c < "$work/len/kept") - 1))" "$work/len/kept" > "$blob" ;;
+    esac
+    "$c" -c -I"$work/len" -o "$work/len/unit.o" "$work/len/len_files.c" > "$work/len/log" 2>&1
+    built=$?
+    if { [ $change = none ] && [ $built -ne 0 ]; } || { [ $change != none ] && [ $built -eq 0 ]; }; then
+      echo "DIFFERENT: $c on a blob changed ($change): compile status $built" >&2
+      head -n 10 "$work/len/log" >&2
+      failures=$((failures + 1))
+    fi
+  done
+done
+cp "$work/len/kept" "$blob"
 
 # Refusals: the message and status expected.
 mkdir -p bad/semi bad/bracket bad/dollar bad/colon bad/control bad/newline bad/dangling bad/loop bad/self bad/emptydir

@@ -89,8 +89,21 @@ protected:
     void expect_embedded(step which, const std::string& bytes) {
         if (which == step::inc) {
             EXPECT_EQ(read_file("out/f.inc"), testing::reference_text(bytes) + "\n");
+        } else if (which == step::collection) {
+            // The unit's one blob, named by its SHA-256: a block of 16 zeros,
+            // then the first file's bytes and a 0.
+            std::vector<std::string> blobs;
+            for (const std::string& name : names_in("out"))
+                if (name.starts_with("c_files.") && name.size() == 8 + 64) blobs.push_back(name);
+            ASSERT_EQ(blobs.size(), 1U) << "one blob, not another beside it";
+            const std::string blob = read_file("out/" + blobs[0]);
+            ASSERT_GE(blob.size(), 17 + bytes.size());
+            EXPECT_EQ(blob.substr(0, 16), std::string(16, '\0'));
+            EXPECT_EQ(blob.substr(16, bytes.size()), bytes);
+            EXPECT_EQ(blob[16 + bytes.size()], '\0');
+            EXPECT_EQ(testing::sha256sum_of("out/" + blobs[0], scratch), blobs[0].substr(8));
         } else {
-            const fs::path header = which == step::asset ? "out/f.h" : "out/hexarray_c_0_1.asset.h";
+            const fs::path header = "out/f.h";
             const std::string sum = sum_in(read_file(header));
             std::string stem = header.string();
             stem.resize(stem.size() - 2);
@@ -163,20 +176,20 @@ TEST_P(Records, NothingChangedWritesNothing) {
     ASSERT_EQ(run(which), 0);
     const auto before = snapshot();
     reads = 0;
+    unit_asset_hooks.io = &counting_io;
     ASSERT_EQ(run(which), 0);
+    unit_asset_hooks = {};
     EXPECT_EQ(snapshot(), before);
-    if (which != step::collection) {
-        EXPECT_EQ(reads, 0);
-    }
+    EXPECT_EQ(reads, 0);
     // And a change shows, in the file's bytes alone.
     write_file("data/f", "new");
     ASSERT_EQ(run(which), 0);
     expect_embedded(which, "new");
 }
 
-// A file of a collection written while it is read is read again: its
-// copy, its header and the table's length and hash all speak of the file as
-// it ended up.
+// A file of a collection written while it is read is read again: the
+// unit's blob and the table's length and hash all speak of the file as it
+// ended up.
 TEST_F(Records, ACollectionFileChangedWhileReadIsReadAgain) {
     write_file("data/f", random_text(20000, 10));
     static const std::string last = random_text(30000, 11);

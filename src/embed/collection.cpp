@@ -1,6 +1,7 @@
 #include "collection.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,9 +24,10 @@
 #include "asset.hpp"
 #include "distributed.hpp"
 #include "files.hpp"
-#include "inc.hpp"
+#include "format.hpp"
 #include "media_types.hpp"
 #include "names.hpp"
+#include "sha256.hpp"
 #include "templates.hpp"
 #include "unit.hpp"
 
@@ -445,7 +448,24 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
 
     unsigned units = 1;
     if (o.units == "auto") {
-        while (units < 256 && named.size() > std::size_t{256} * units) units *= 2;
+        // A unit's compile costs a startup of 10 to 20 ms and then little
+        // for each file, since it names one blob, while a changed file
+        // reads its whole unit again: a unit for each 256 files or 4 MiB,
+        // whichever gives more, and no more than 16, which keep the cores
+        // of a large machine busy and the startups few on a small one.
+        std::uint64_t bytes = 0;
+        for (const auto& [entry, path] : named) {
+            const auto seen = p.stats.find(path);
+            struct stat st {};
+            if (seen != p.stats.end())
+                bytes += static_cast<std::uint64_t>(seen->second.st_size);
+            else if (::stat(path.c_str(), &st) == 0)
+                bytes += static_cast<std::uint64_t>(st.st_size);
+        }
+        constexpr std::uint64_t files_per_unit = 256, bytes_per_unit = std::uint64_t{4} << 20, most = 16;
+        const std::uint64_t wanted = std::max((named.size() + files_per_unit - 1) / files_per_unit,
+                                              (bytes + bytes_per_unit - 1) / bytes_per_unit);
+        units = static_cast<unsigned>(std::clamp<std::uint64_t>(wanted, 1, most));
     } else {
         units = static_cast<unsigned>(std::stoi(o.units));
     }
@@ -583,9 +603,8 @@ name_set names_in(const std::string& dir) {
     return names;
 }
 
-// A gzip'd copy's length and hash as a record keeps them: "-" where the
+// A gzip'd file's length and hash as a record keeps them: "-" where the
 // file is not gzip'd or its gzip is no smaller.
-std::string gz_facts(const asset_made& made) { return std::to_string(made.length) + ":" + made.sha256; }
 bool gz_split(const std::string& extra, std::string& length, std::string& sum) {
     const std::size_t colon = extra.find(':');
     if (colon == std::string::npos) return false;
@@ -594,47 +613,196 @@ bool gz_split(const std::string& extra, std::string& length, std::string& sum) {
     return true;
 }
 
-// Whether everything a file of the unit made is in the folder, by name.
-bool outputs_there(const name_set& names, const std::string& symbol, const record_file& f, bool text_wanted) {
-    const auto made = [&](const std::string& s, const std::string& sum) {
-        return names.contains(s + ".asset.h") && names.contains(s + ".asset." + sum) && names.contains(s + ".h") &&
-               (!text_wanted || names.contains(s + ".inc"));
+// Each file starts in the blob where an array of it would be aligned.
+constexpr std::size_t blob_align = 16;
+
+// A unit's blob, staged beside it: written through a buffer and hashed as
+// it goes, so that a unit of thousands of small files costs a few writes.
+class blob_writer {
+public:
+    ~blob_writer() {
+        if (staged.fd >= 0) ::close(staged.fd);
+        if (!staged.path.empty()) ::unlink(staged.path.c_str());
+    }
+    struct mark {
+        std::uint64_t at;
+        sha256 hash;
     };
-    if (!made(symbol, f.sha256)) return false;
-    std::string length, sum;
-    return !gz_split(f.extra, length, sum) || (names.contains(symbol + ".gz") && made(symbol + "_gz", sum));
+    [[nodiscard]] mark here() const { return {size(), hash_}; }
+    [[nodiscard]] std::uint64_t size() const { return flushed_ + pending_.size(); }
+    [[nodiscard]] int open(const std::string& dir) { return stage_in(dir, staged); }
+    void add(std::span<const std::uint8_t> bytes) {
+        hash_.update(bytes);
+        pending_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    // One 0, then zeros up to where the next file starts.
+    void end_file() {
+        static constexpr std::uint8_t zeros[blob_align] = {};
+        add({zeros, blob_align - static_cast<std::size_t>(size() % blob_align)});
+    }
+    [[nodiscard]] int flush_if_full() { return pending_.size() < (std::size_t{1} << 20) ? 0 : flush(); }
+    // Back to where a file started, to read it again.
+    [[nodiscard]] int back_to(const mark& m) {
+        hash_ = m.hash;
+        if (m.at >= flushed_) {
+            pending_.resize(static_cast<std::size_t>(m.at - flushed_));
+            return 0;
+        }
+        pending_.clear();
+        if (::ftruncate(staged.fd, static_cast<off_t>(m.at)) != 0 ||
+            ::lseek(staged.fd, static_cast<off_t>(m.at), SEEK_SET) < 0)
+            return errno;
+        flushed_ = m.at;
+        return 0;
+    }
+    [[nodiscard]] int finish(std::string& sum) {
+        if (const int error = flush(); error != 0) return error;
+        const sha256_hex hex = hash_.finish_hex();
+        sum.assign(hex.data(), hex.size());
+        return close_checked(staged.fd);
+    }
+    staged_file staged;
+
+private:
+    [[nodiscard]] int flush() {
+        const int error = write_all(staged.fd, pending_);
+        flushed_ += pending_.size();
+        pending_.clear();
+        return error;
+    }
+    sha256 hash_;
+    std::string pending_;
+    std::uint64_t flushed_ = 0;
+};
+
+bool same_moment(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether the file is as it was: a write, a truncation or a rename over it
+// while it was read shows in one of these.
+bool unchanged(const struct stat& before, const struct stat& after, std::uint64_t bytes_read) {
+    return before.st_size == after.st_size && static_cast<std::uint64_t>(after.st_size) == bytes_read &&
+           same_moment(before.st_mtim, after.st_mtim) && same_moment(before.st_ctim, after.st_ctim);
 }
 
-// Reads a file of the unit once, into its content-named copy, and makes the
-// rest from that copy: its gzip'd copy and the text.
-int make_file(const unit_entry& e, const std::string& dir, bool text_wanted, record_file& f) {
-    const std::string base = dir + "/" + e.symbol;
-    asset_made made;
-    if (const int status = make_asset(e.path.c_str(), (base + ".asset.h").c_str(), made, unit_asset_hooks); status != 0)
-        return status;
-    const std::string copy = base + ".asset." + made.sha256;
-    f = {e.path, made.seen, made.length, made.sha256, "-"};
-    if (e.gzip) {
-        std::string bytes, packed;
-        if (!read_whole(copy, bytes) || !gzipped_smallest(bytes, packed)) return say("cannot gzip " + e.path);
-        // Embedded gzip'd only where that is smaller than the file.
-        if (packed.size() < bytes.size()) {
-            const std::string gz = base + ".gz";
-            if (write_if_changed(gz, packed) != 0) return say("cannot gzip " + e.path + " into " + gz);
-            asset_made packed_made;
-            if (const int status = make_asset(gz.c_str(), (base + "_gz.asset.h").c_str(), packed_made); status != 0)
-                return status;
-            f.extra = gz_facts(packed_made);
-            if (text_wanted)
-                if (const int status =
-                        make_inc((base + "_gz.asset." + packed_made.sha256).c_str(), (base + "_gz.inc").c_str(), false);
-                    status != 0)
-                    return status;
+// The reason a file that cannot be read fails the step, as the asset step
+// words it; `record` goes, since it would stand for a file not embedded.
+int refuse_input(const std::string& path, const std::string& record) {
+    if (const int status = refuse_odd_path(path); status != 0) return status;
+    int in = -1;
+    struct stat st {};
+    if (const int status = open_input(path.c_str(), record.c_str(), false, in, st); status != 0) return status;
+    ::close(in);
+    return fail(path, "it cannot be read");
+}
+
+// One file of the unit read into the blob, hashed as it is copied, until a
+// read saw it unchanged; `keep`, where given, also gets its bytes.
+int read_into(const std::string& path, const std::string& record, std::span<std::uint8_t> buffer, blob_writer& blob,
+              record_file& got, std::string* keep) {
+    if (const int status = refuse_odd_path(path); status != 0) return status;
+    int in = -1;
+    struct stat opened {};
+    if (const int status = open_input(path.c_str(), record.c_str(), false, in, opened); status != 0) return status;
+    const asset_hooks& hooks = unit_asset_hooks;
+    for (int attempt = 0; attempt < asset_reads; ++attempt) {
+        const blob_writer::mark start = blob.here();
+        struct stat before {
+        }, after{};
+        if (::fstat(in, &before) != 0 || ::lseek(in, 0, SEEK_SET) != 0) {
+            const int error = errno;
+            ::close(in);
+            return fail(path, "reading it failed", error);
+        }
+        sha256 hash;
+        std::uint64_t length = 0;
+        if (keep != nullptr) keep->clear();
+        for (;;) {
+            const ssize_t n = read_some(in, buffer, *hooks.io);
+            if (n < 0) {
+                const int error = errno;
+                ::close(in);
+                return fail(path, "reading it failed", error);
+            }
+            if (n == 0) break;
+            const std::span<const std::uint8_t> bytes = buffer.first(static_cast<std::size_t>(n));
+            hash.update(bytes);
+            blob.add(bytes);
+            if (keep != nullptr) keep->append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            length += bytes.size();
+            if (const int error = blob.flush_if_full(); error != 0) {
+                ::close(in);
+                return fail(path, "copying it failed (is the disk full?)", error);
+            }
+        }
+        if (hooks.after_read != nullptr) hooks.after_read(hooks.context, attempt);
+        if (::fstat(in, &after) != 0) {
+            const int error = errno;
+            ::close(in);
+            return fail(path, "reading it failed", error);
+        }
+        if (unchanged(before, after, length)) {
+            ::close(in);
+            const sha256_hex hex = hash.finish_hex();
+            got = {path, seen_of(after), length, std::string(hex.data(), hex.size()), "-"};
+            return 0;
+        }
+        if (const int error = blob.back_to(start); error != 0) {
+            ::close(in);
+            return fail(path, "copying it failed", error);
         }
     }
-    if (text_wanted)
-        if (const int status = make_inc(copy.c_str(), (base + ".inc").c_str(), false); status != 0) return status;
-    return 0;
+    ::close(in);
+    char reason[160];
+    (void)std::snprintf(reason, sizeof reason,
+                        "it changed while it was read, %d times over; let what writes it finish, then build again",
+                        asset_reads);
+    return fail(path, reason);
+}
+
+// The bytes as the hexarray tool writes them, and the newline that strict
+// C compilers want at the end of an included file.
+std::string text_of(std::string_view bytes) {
+    std::string text(formatted_size(bytes.size(), 0), '\0');
+    (void)hexarray::format({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 0, text.data());
+    return text + "\n";
+}
+
+std::string sha256_of(std::string_view bytes) {
+    sha256 hash;
+    hash.update({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    const sha256_hex hex = hash.finish_hex();
+    return {hex.data(), hex.size()};
+}
+
+// The unit's name without its extension: the stem of its blob's name.
+std::string blob_stem(std::string_view unit_path) {
+    std::string_view stem = unit_path;
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string_view::npos && dot > stem.rfind('/') + 1) stem = stem.substr(0, dot);
+    return std::string(stem);
+}
+
+// Whether a record's last line names a blob of this unit: its stem, a dot
+// and 64 hexadecimal digits.
+bool names_blob(const record_file& f, std::string_view stem_name) {
+    const std::string_view name = f.path;
+    return name.size() == stem_name.size() + 65 && name.starts_with(stem_name) && name[stem_name.size()] == '.' &&
+           name.substr(stem_name.size() + 1).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Whether `name` is one that a unit of the earlier layout wrote for a file
+// of `symbols`: SYMBOL.h, SYMBOL.gz, SYMBOL.asset.h (and its record) and
+// SYMBOL.asset.<sha256>, for the file and for its gzip'd bytes (SYMBOL_gz).
+bool earlier_output(std::string_view name, const std::unordered_set<std::string_view>& symbols) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string_view symbol = name.substr(0, dot);
+    const std::string_view rest = name.substr(dot);
+    if (rest != ".gz" && symbol.ends_with("_gz") && !symbols.contains(symbol)) symbol.remove_suffix(3);
+    if (!symbols.contains(symbol)) return false;
+    if (rest == ".h" || rest == ".gz" || rest == ".asset.h" || rest == ".asset.h.hexarray-record") return true;
+    return rest.size() == 7 + 64 && rest.starts_with(".asset.") &&
+           rest.substr(7).find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 int unit(const std::string& use_asm, const std::string& use_embed, bool text_wanted,
@@ -645,19 +813,23 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
     (void)only_changed;
     const std::int64_t started = now_ns();
     const std::string dir = unit_path.find('/') == std::string::npos ? "." : unit_path.substr(0, unit_path.rfind('/'));
-    // The templates and the asset header stand for the way this program
+    const std::string stem = blob_stem(unit_path);
+    const std::string stem_name(name_of(stem));
+    // The template and the blob's layout stand for the way this program
     // writes a unit; another program's record is no record here.
-    static const std::string format = text_digest(joined(
-        {templates::data_header(), templates::data_source(), asset_header_text("/x", {}, 0, std::string(64, '0'))}));
+    static const std::string format =
+        text_digest(joined({templates::collection_unit(), "\tblob\t", std::to_string(blob_align)}));
     std::string key = joined({"unit\t", format, "\t", use_asm, "\t", use_embed, "\t", text_wanted ? "1" : "0"});
     for (const unit_entry& e : list) append(key, {"\t", e.symbol, e.gzip ? ":gzip" : ":-"});
     const std::string record = record_path(unit_path);
     step_record kept;
-    const bool have = read_record(record, kept) && kept.key == key && kept.files.size() == list.size();
+    const bool read_kept = read_record(record, kept);
+    // The record's last line is the blob: its name, length and hash.
+    const bool have = read_kept && kept.key == key && kept.files.size() == list.size() + 1 &&
+                      (list.empty() || names_blob(kept.files.back(), stem_name));
 
     // What each file is now: the listing's stat, else one of its own. A
     // file that is not there, or is no file, fails as the asset step says.
-    std::vector<file_seen> now(list.size());
     std::vector<char> same(list.size(), 0);
     bool all_same = have;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -667,12 +839,8 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             st = *e.st;
         else if (::stat(e.path.c_str(), &st) != 0)
             st.st_mode = 0;
-        if (!S_ISREG(st.st_mode)) {
-            asset_made ignored;
-            return make_asset(e.path.c_str(), (dir + "/" + e.symbol + ".asset.h").c_str(), ignored);
-        }
-        now[i] = seen_of(st);
-        same[i] = have && kept.files[i].path == e.path && kept.files[i].seen == now[i] ? 1 : 0;
+        if (!S_ISREG(st.st_mode)) return refuse_input(e.path, record);
+        same[i] = have && kept.files[i].path == e.path && kept.files[i].seen == seen_of(st) ? 1 : 0;
         all_same = all_same && same[i];
     }
     name_set own;
@@ -684,84 +852,185 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
     const auto fill_index = [&](const std::vector<record_file>& files) {
         index.clear();
         for (std::size_t i = 0; i < list.size(); ++i) {
-            append(index, {dir, "/", list[i].symbol, ".asset.h\t", std::to_string(files[i].length), "\t",
-                           files[i].sha256, "\n"});
+            append(index, {list[i].symbol, "\t", std::to_string(files[i].length), "\t", files[i].sha256, "\n"});
             std::string length, sum;
             if (gz_split(files[i].extra, length, sum))
-                append(index, {dir, "/", list[i].symbol, "_gz.asset.h\t", length, "\t", sum, "\n"});
+                append(index, {list[i].symbol, "_gz\t", length, "\t", sum, "\n"});
         }
     };
-    if (all_same && names().contains(std::string(name_of(unit_path)))) {
-        bool there = true;
-        for (std::size_t i = 0; i < list.size() && there; ++i)
-            there = outputs_there(names(), list[i].symbol, kept.files[i], text_wanted);
-        if (there) {
-            fill_index(kept.files);
-            return 0;
+    const auto texts_there = [&](const std::vector<record_file>& files) {
+        if (!text_wanted) return true;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            std::string length, sum;
+            if (!names().contains(list[i].symbol + ".inc") ||
+                (gz_split(files[i].extra, length, sum) && !names().contains(list[i].symbol + "_gz.inc")))
+                return false;
         }
+        return true;
+    };
+    if (all_same && names().contains(std::string(name_of(unit_path))) &&
+        (list.empty() || names().contains(kept.files.back().path)) && texts_there(kept.files)) {
+        fill_index(kept.files);
+        return 0;
     }
 
     // One run at a time makes the unit, so that its record speaks of the
     // outputs as the last run left them.
     const folder_lock lock(unit_path + ".hexarray-lock", true);
-    // Every file to read is checked before any is read, so that a missing
-    // one leaves the unit's outputs as they were.
+    // The blob the last run left, which this one replaces: another run may
+    // have made one since this one read the record.
+    if (!read_record(record, kept)) kept.files.clear();
+    // Every file is checked before any is read, so that a missing one
+    // leaves the unit's outputs as they were.
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (!same[i] && ::access(list[i].path.c_str(), R_OK) != 0) {
-            asset_made ignored;
-            return make_asset(list[i].path.c_str(), (dir + "/" + list[i].symbol + ".asset.h").c_str(), ignored);
-        }
+        if (!same[i] && ::access(list[i].path.c_str(), R_OK) != 0) return refuse_input(list[i].path, record);
+
+    // A unit of the earlier layout left three files or more for each of
+    // its files beside it, which no unit reads now, and which would slow
+    // every later listing of the folder.
+    if (!list.empty() && names().contains(list.front().symbol + ".asset.h")) {
+        std::unordered_set<std::string_view> symbols;
+        for (const unit_entry& e : list) symbols.insert(e.symbol);
+        for (const std::string& name : names())
+            if (earlier_output(name, symbols)) ::unlink(joined({dir, "/", name}).c_str());
+    }
+    // Every file is read again, once each, into the blob: a unit's files
+    // are small enough that this costs less than keeping what did not change.
     std::vector<record_file> files(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const unit_entry& e = list[i];
-        if (same[i] && outputs_there(names(), e.symbol, kept.files[i], text_wanted)) {
-            files[i] = kept.files[i];
-            continue;
+    std::vector<std::uint64_t> offsets(list.size()), gz_offsets(list.size());
+    blob_writer blob;
+    std::string blob_sum, blob_path;
+    if (!list.empty()) {
+        if (const int error = blob.open(dir); error != 0) return fail(unit_path, "its blob cannot be made", error);
+        // A block of zeros first: clang takes a file that starts with some
+        // byte order marks for text it cannot read, and #embeds none of it.
+        blob.end_file();
+        const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[read_block_size]);
+        std::string bytes;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const unit_entry& e = list[i];
+            const bool keep = e.gzip || text_wanted;
+            offsets[i] = blob.size();
+            if (const int status =
+                    read_into(e.path, record, {buffer.get(), read_block_size}, blob, files[i], keep ? &bytes : nullptr);
+                status != 0) {
+                ::unlink(record.c_str());
+                return status;
+            }
+            files[i].seen = as_kept(files[i].seen, started);
+            blob.end_file();
+            std::string packed;
+            if (e.gzip && !gzipped_smallest(bytes, packed)) return say("cannot gzip " + e.path);
+            // Embedded gzip'd only where that is smaller than the file.
+            const bool gz = e.gzip && packed.size() < bytes.size();
+            if (gz) {
+                gz_offsets[i] = blob.size();
+                blob.add({reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size()});
+                blob.end_file();
+                files[i].extra = std::to_string(packed.size()) + ":" + sha256_of(packed);
+            }
+            if (const int error = blob.flush_if_full(); error != 0)
+                return fail(unit_path, "its blob cannot be written (is the disk full?)", error);
+            if (text_wanted) {
+                const std::string inc = dir + "/" + e.symbol;
+                if (write_if_changed(inc + ".inc", text_of(bytes)) != 0 ||
+                    (gz && write_if_changed(inc + "_gz.inc", text_of(packed)) != 0))
+                    return say("cannot write the text of " + e.path + " in " + dir);
+            }
         }
-        if (const int status = make_file(e, dir, text_wanted, files[i]); status != 0) {
-            ::unlink(record.c_str());
-            return status;
+        if (const int error = blob.finish(blob_sum); error != 0)
+            return fail(unit_path, "its blob cannot be written (is the disk full?)", error);
+        blob_path = stem + "." + blob_sum;
+        // A blob of these bytes in place already stays as it is (it was only
+        // ever renamed there whole), so that nothing that reads it compiles again.
+        struct stat st {};
+        if (::stat(blob_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<std::uint64_t>(st.st_size) == blob.size()) {
+            ::unlink(blob.staged.path.c_str());
+        } else if (::rename(blob.staged.path.c_str(), blob_path.c_str()) != 0) {
+            return fail(unit_path, "its blob cannot be moved into place", errno);
         }
-        files[i].seen = as_kept(files[i].seen, started);
+        blob.staged.path.clear();
     }
     fill_index(files);
 
-    // Each file's hash, so that the unit's own text changes with any of its
-    // files; then each file's unit, one after the other.
-    std::vector<std::pair<std::string, std::string>> triples;  // symbol, inc
-    std::string sums;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string& symbol = list[i].symbol;
-        triples.emplace_back(symbol, text_wanted ? symbol + ".inc" : "");
-        sums.append("/* ").append(symbol).append(": sha256 ").append(files[i].sha256).append(" */\n");
-        std::string length, sum;
-        if (gz_split(files[i].extra, length, sum)) {
-            triples.emplace_back(symbol + "_gz", text_wanted ? symbol + "_gz.inc" : "");
-            sums.append("/* ").append(symbol).append("_gz: sha256 ").append(sum).append(" */\n");
-        }
-    }
     std::string text = "/* Files of a collection embedded by hexarray; generated, do not edit. */\n/* NOLINTBEGIN */\n";
-    text += sums;
-    if (triples.empty()) {
+    if (list.empty()) {
         // A unit of no file would be no C at all.
         text += "typedef int hexarray_no_file;\n";
     } else {
-        const std::string header_template = without_comments(templates::data_header());
-        const std::string source_template = without_comments(templates::data_source());
-        unit_settings settings;
-        settings.use_asm = use_asm;
-        settings.use_embed = use_embed;
-        for (const auto& [symbol, inc] : triples) {
-            const std::string asset = symbol + ".asset.h";
-            if (place(dir + "/" + symbol + ".h", filled(header_template, symbol, asset, inc, settings), true) != 0)
-                return 1;
-            text += unit_source(source_template, symbol, asset, inc, settings);
+        // The assembler's path from the top and #embed's name beside the
+        // unit, as a file's asset header names its copy.
+        const std::uint8_t head[4] = {};
+        const std::string header = asset_header_text(absolute_path(blob_path), head, blob.size(), blob_sum);
+        const std::size_t incbin_at = header.find('\n', header.find("HEXARRAY_ASSET_INCBIN_NAME")) + 1;
+        // A unit that takes no assembler's include names no path of this
+        // machine, so that builds of one project in two places are the same.
+        const std::string incbin =
+            use_asm == "1" ? header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at) : "\"\"";
+        const bool embed_ok = use_embed == "1" && header.find("HEXARRAY_ASSET_EMBED_OK 1") != std::string::npos;
+        const std::string blob_name(name_of(blob_path));
+        std::string asm_files, embed_files, text_files;
+        const auto each = [&](const std::string& symbol, std::uint64_t offset, std::uint64_t length,
+                              const std::string& sum) {
+            const std::string off = std::to_string(offset), len = std::to_string(length);
+            append(asm_files, {"HEXARRAY_FILE(", symbol, ", ", off, ", ", len, ", ", sum, ")\n"});
+            append(embed_files, {"HEXARRAY_OPEN(", symbol, ")\n#embed \"", blob_name, "\" HEXARRAY_OFFSET(", off,
+                                 ") limit(", len, ") suffix(,)\nHEXARRAY_CLOSE(", symbol, ", ", len, ")\n"});
+            append(text_files, {"HEXARRAY_OPEN(", symbol, ")\n#include \"", symbol, ".inc\"\nHEXARRAY_CLOSE(", symbol,
+                                ", ", len, ")\n"});
+        };
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            each(list[i].symbol, offsets[i], files[i].length, files[i].sha256);
+            std::string length, sum;
+            if (gz_split(files[i].extra, length, sum))
+                each(list[i].symbol + "_gz", gz_offsets[i], std::stoull(length), sum);
+        }
+        if (!text_wanted)
+            text_files = joined({"#error \"hexarray: ", list.front().symbol,
+                                 " was made for the assembler or #embed, which this compiler takes neither of\"\n"});
+        const std::string align = std::to_string(blob_align), blob_size = std::to_string(blob.size()),
+                          embed_name = embed_ok ? blob_name : "";
+        std::string arrays;
+        if (embed_ok)
+            arrays = joined({"#if HEXARRAY_EMBED\n", embed_files, "#else\n", text_files, "#endif\n"});
+        else
+            arrays = text_files;
+        for (std::string line : lines_of(without_comments(templates::collection_unit()))) {
+            if (line == "HEXARRAY_ASM_FILES") {
+                if (use_asm == "1") text += asm_files;
+            } else if (line == "HEXARRAY_ARRAY_FILES") {
+                text += arrays;
+            } else {
+                if (line.find('@') != std::string::npos) {
+                    const std::pair<std::string_view, std::string_view> values[] = {
+                        {"@HEXARRAY_USE_ASM@", use_asm},
+                        {"@HEXARRAY_USE_EMBED@", embed_ok ? "1" : "0"},
+                        // The table declares every file hidden.
+                        {"@HEXARRAY_EXPORT@", "0"},
+                        {"@HEXARRAY_ALIGN@", align},
+                        {"@HEXARRAY_ID@", list.front().symbol},
+                        {"@HEXARRAY_BLOB_PATH@", incbin},
+                        {"@HEXARRAY_BLOB_NAME@", embed_name},
+                        {"@HEXARRAY_BLOB_SIZE@", blob_size},
+                        {"@HEXARRAY_BLOB_SHA256@", blob_sum},
+                        {"@HEXARRAY_VISIBILITY@", templates::visibility_guard},
+                    };
+                    for (const auto& [from, to] : values) replace_every(line, from, to);
+                }
+                append(text, {line, "\n"});
+            }
         }
     }
     text += "/* NOLINTEND */\n";
     if (place(unit_path, text, true) != 0) return 1;
+    files.push_back({list.empty() ? "-" : std::string(name_of(blob_path)), {}, blob.size(), blob_sum, "-"});
     if (const int error = write_record(record, {key, std::move(files)}); error != 0)
         return say("cannot write " + record + ": " + std::strerror(error));
+    // Under the unit's lock, the record named that blob until now: no run's
+    // unit reads it any more.
+    if (!kept.files.empty() && names_blob(kept.files.back(), stem_name) && kept.files.back().path != name_of(blob_path))
+        ::unlink((dir + "/" + kept.files.back().path).c_str());
     return 0;
 }
 

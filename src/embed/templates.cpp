@@ -16,6 +16,9 @@ constexpr unsigned char collection_hpp[] = {
 constexpr unsigned char collection_c_in[] = {
 #include "hexarray_collection.c.in.inc"
 };
+constexpr unsigned char collection_unit_c_in[] = {
+#include "hexarray_collection_unit.c.in.inc"
+};
 constexpr unsigned char data_h_in[] = {
 #include "hexarray_embed_data.h.in.inc"
 };
@@ -37,6 +40,7 @@ std::string_view collection_header() noexcept { return text(collection_h_in); }
 std::string_view entry_type_header() noexcept { return text(collection_h); }
 std::string_view cpp_view() noexcept { return text(collection_hpp); }
 std::string_view collection_table() noexcept { return text(collection_c_in); }
+std::string_view collection_unit() noexcept { return text(collection_unit_c_in); }
 std::string_view data_header() noexcept { return text(data_h_in); }
 std::string_view data_source() noexcept { return text(data_c_in); }
 std::string_view media_types_table() noexcept { return text(media_types); }

@@ -11,6 +11,7 @@ namespace hexarray::embed::templates {
 [[nodiscard]] std::string_view entry_type_header() noexcept;  // hexarray_collection.h
 [[nodiscard]] std::string_view cpp_view() noexcept;           // hexarray/collection.hpp
 [[nodiscard]] std::string_view collection_table() noexcept;   // hexarray_collection.c.in
+[[nodiscard]] std::string_view collection_unit() noexcept;    // hexarray_collection_unit.c.in
 [[nodiscard]] std::string_view data_header() noexcept;        // hexarray_embed_data.h.in
 [[nodiscard]] std::string_view data_source() noexcept;        // hexarray_embed_data.c.in
 [[nodiscard]] std::string_view media_types_table() noexcept;  // hexarray-media-types
