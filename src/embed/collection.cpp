@@ -27,6 +27,7 @@
 #include "format.hpp"
 #include "media_types.hpp"
 #include "names.hpp"
+#include "options.hpp"
 #include "sha256.hpp"
 #include "templates.hpp"
 #include "unit.hpp"
@@ -97,67 +98,48 @@ bool takes_text_alone(const std::vector<std::string>& compiler) {
 }
 
 int read_options(const std::vector<std::string>& args, options& o) {
-    std::size_t i = 0;
-    while (i < args.size()) {
-        const std::string& a = args[i];
-        if (a == "--hidden" || a == "--not-empty") {
-            (a == "--hidden" ? o.hidden : o.not_empty) = true;
-            ++i;
-            continue;
-        }
-        if (a == "--") {
-            ++i;
-            break;
-        }
-        if (!a.starts_with("--")) break;
-        if (i + 1 >= args.size()) return say("collection: " + a + " wants a value");
-        const std::string& v = args[i + 1];
-        if (a == "--name")
-            o.name = v;
-        else if (a == "--directory")
-            o.directory = v;
-        else if (a == "--base")
-            o.base = v;
-        else if (a == "--files-from") {
+    constexpr std::string_view single[] = {"--name",     "--directory", "--base",   "--prefix",  "--units",
+                                           "--compress", "--out",       "--export", "--use-asm", "--use-embed",
+                                           "--text",     "--depfile",   "--stamp"};
+    constexpr std::string_view repeated[] = {"--files-from", "--built",      "--include",
+                                             "--exclude",    "--media-type", "--compiler"};
+    constexpr std::string_view flags[] = {"--hidden", "--not-empty"};
+    const parsed_options p = parse_options(args, {.single = single, .repeated = repeated, .flags = flags});
+    // The FILEs in the order their options came, and a --files-from that
+    // cannot be read said before a problem later on the line.
+    for (const given_option& g : p.in_order) {
+        const std::string v(g.value);
+        if (g.name == "--files-from") {
             std::string text;
             if (!read_whole(v, text)) return say("cannot read " + v);
             o.files += text;
-        } else if (a == "--built") {
+        } else if (g.name == "--built") {
             o.files.append(v).append("\n");
             o.built.push_back(v);
-        } else if (a == "--prefix")
-            o.prefix = v;
-        else if (a == "--include")
-            o.includes.push_back(v);
-        else if (a == "--exclude")
-            o.excludes.push_back(v);
-        else if (a == "--units")
-            o.units = v;
-        else if (a == "--media-type")
-            o.media.push_back(v);
-        else if (a == "--compress")
-            o.compress = v;
-        else if (a == "--out")
-            o.out = v;
-        else if (a == "--export")
-            o.exported = v;
-        else if (a == "--use-asm")
-            o.use_asm = v;
-        else if (a == "--use-embed")
-            o.use_embed = v;
-        else if (a == "--text")
-            o.text = v;
-        else if (a == "--compiler")
-            o.compiler.push_back(v);
-        else if (a == "--depfile")
-            o.depfile = v;
-        else if (a == "--stamp")
-            o.stamp = v;
-        else
-            return say("collection: '" + a + "' is no option");
-        i += 2;
+        }
     }
-    for (; i < args.size(); ++i) o.files.append(args[i]).append("\n");
+    if (p.problem == option_problem::missing_value) return say("collection: " + std::string(p.at) + " wants a value");
+    if (!p.ok()) return say("collection: '" + std::string(p.at) + "' is no option");
+    o.hidden = p.has("--hidden");
+    o.not_empty = p.has("--not-empty");
+    o.name = p.value_or("--name", o.name);
+    o.directory = p.value_or("--directory", o.directory);
+    o.base = p.value_or("--base", o.base);
+    o.prefix = p.value_or("--prefix", o.prefix);
+    o.units = p.value_or("--units", o.units);
+    o.compress = p.value_or("--compress", o.compress);
+    o.out = p.value_or("--out", o.out);
+    o.exported = p.value_or("--export", o.exported);
+    o.use_asm = p.value_or("--use-asm", o.use_asm);
+    o.use_embed = p.value_or("--use-embed", o.use_embed);
+    o.text = p.value_or("--text", o.text);
+    o.depfile = p.value_or("--depfile", o.depfile);
+    o.stamp = p.value_or("--stamp", o.stamp);
+    o.includes = p.values("--include");
+    o.excludes = p.values("--exclude");
+    o.media = p.values("--media-type");
+    o.compiler = p.values("--compiler");
+    for (const std::string& f : p.operands) o.files.append(f).append("\n");
 
     const std::string& name = o.name;
     if (!is_c_identifier(name))
@@ -1230,25 +1212,12 @@ namespace {
 
 // The named options of header, unit and table: each of `single` at most
 // once, each of `repeated` any number of times, nothing else.
-struct named_options {
-    std::map<std::string, std::string, std::less<>> single;
-    std::map<std::string, std::vector<std::string>, std::less<>> repeated;
-};
-
-bool read_named(const std::vector<std::string>& args, std::initializer_list<std::string_view> single,
-                std::initializer_list<std::string_view> repeated, named_options& o) {
-    if (args.size() % 2 != 0) return false;
-    for (std::size_t i = 0; i < args.size(); i += 2) {
-        const std::string& name = args[i];
-        if (std::find(single.begin(), single.end(), name) != single.end()) {
-            if (!o.single.emplace(name, args[i + 1]).second) return false;
-        } else if (std::find(repeated.begin(), repeated.end(), name) != repeated.end()) {
-            o.repeated[name].push_back(args[i + 1]);
-        } else {
-            return false;
-        }
-    }
-    return true;
+parsed_options read_named(const std::vector<std::string>& args, std::initializer_list<std::string_view> single,
+                          std::initializer_list<std::string_view> repeated) {
+    return parse_options(args, {.single = std::span(single.begin(), single.size()),
+                                .repeated = std::span(repeated.begin(), repeated.size()),
+                                .once = true,
+                                .where = operands::none});
 }
 
 // A command line the step cannot take: its usage, and 2.
@@ -1257,14 +1226,14 @@ int usage_of(std::string_view usage) {
     return 2;
 }
 
-bool all_given(const named_options& o, std::initializer_list<std::string_view> names) {
-    return std::all_of(names.begin(), names.end(), [&](std::string_view n) { return o.single.contains(n); });
+bool all_given(const parsed_options& o, std::initializer_list<std::string_view> names) {
+    return std::all_of(names.begin(), names.end(), [&](std::string_view n) { return o.has(n); });
 }
 
-bool flags_fine(const named_options& o, std::initializer_list<std::string_view> names) {
+bool flags_fine(const parsed_options& o, std::initializer_list<std::string_view> names) {
     return std::all_of(names.begin(), names.end(), [&](std::string_view n) {
-        const auto v = o.single.find(n);
-        return v == o.single.end() || v->second == "0" || v->second == "1";
+        const std::string_view* v = o.value(n);
+        return v == nullptr || *v == "0" || *v == "1";
     });
 }
 
@@ -1285,31 +1254,28 @@ int embed_collection(const std::vector<std::string>& args) {
         if (const int status = make_plan(rest, p); status != 0) return status;
         return command == "plan" ? write_plan(p) : all(p);
     }
-    named_options o;
-    const auto value = [&](std::string_view name) -> const std::string& { return o.single.find(name)->second; };
+    parsed_options o;
+    const auto value = [&](std::string_view name) { return o.value_or(name, ""); };
     if (command == "header") {
         constexpr std::string_view header_usage = "header --name NAME --export 0|1 --out DIR [--types DIR]";
-        if (!read_named(rest, {"--name", "--export", "--out", "--types"}, {}, o) ||
-            !all_given(o, {"--name", "--export", "--out"}) || !flags_fine(o, {"--export"}))
+        o = read_named(rest, {"--name", "--export", "--out", "--types"}, {});
+        if (!o.ok() || !all_given(o, {"--name", "--export", "--out"}) || !flags_fine(o, {"--export"}))
             return usage_of(header_usage);
-        const std::string& out = value("--out");
-        const auto types = o.single.find("--types");
-        return header(value("--name"), value("--export"), out,
-                      types != o.single.end() && !types->second.empty() ? types->second : out, true);
+        const std::string out = value("--out"), types = value("--types");
+        return header(value("--name"), value("--export"), out, !types.empty() ? types : out, true);
     }
     if (command == "unit") {
         constexpr std::string_view unit_usage =
             "unit --use-asm 0|1 --use-embed 0|1 --text 0|1 --list LIST --output UNIT --index INDEX "
             "[--compiler WORD]...";
-        if (!read_named(rest, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index"}, {"--compiler"},
-                        o) ||
-            !all_given(o, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index"}) ||
+        o = read_named(rest, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index"}, {"--compiler"});
+        if (!o.ok() || !all_given(o, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index"}) ||
             !flags_fine(o, {"--use-asm", "--use-embed", "--text"}))
             return usage_of(unit_usage);
         std::string use_asm = value("--use-asm"), use_embed = value("--use-embed");
         bool text_wanted = value("--text") == "1";
-        if (takes_text_alone(o.repeated["--compiler"])) use_asm = use_embed = "0", text_wanted = true;
-        const std::string& list_path = value("--list");
+        if (takes_text_alone(o.values("--compiler"))) use_asm = use_embed = "0", text_wanted = true;
+        const std::string list_path = value("--list");
         std::string text;
         if (!read_whole(list_path, text)) return say("cannot read " + list_path);
         std::vector<unit_entry> list;
@@ -1324,14 +1290,14 @@ int embed_collection(const std::vector<std::string>& args) {
     if (command == "table") {
         constexpr std::string_view table_usage =
             "table --name NAME --export 0|1 --use-asm 0|1 --list LIST --output TABLE --index INDEX [--index INDEX]...";
-        if (!read_named(rest, {"--name", "--export", "--use-asm", "--list", "--output"}, {"--index"}, o) ||
-            !all_given(o, {"--name", "--export", "--use-asm", "--list", "--output"}) ||
-            !flags_fine(o, {"--export", "--use-asm"}) || o.repeated["--index"].empty())
+        o = read_named(rest, {"--name", "--export", "--use-asm", "--list", "--output"}, {"--index"});
+        if (!o.ok() || !all_given(o, {"--name", "--export", "--use-asm", "--list", "--output"}) ||
+            !flags_fine(o, {"--export", "--use-asm"}) || o.values("--index").empty())
             return usage_of(table_usage);
-        const std::string& name = value("--name");
+        const std::string name = value("--name");
         if (const int status = check_name(name); status != 0) return status;
         std::string index, text;
-        for (const std::string& path : o.repeated["--index"]) {
+        for (const std::string& path : o.values("--index")) {
             std::string part;
             if (!read_whole(path, part)) return say("cannot read the index of collection " + name);
             index += part;
