@@ -367,6 +367,34 @@ EOF
   done
   expect "$src/app-ld" 1 $((mib * 1048576))
   cell[$label,other]=$(median "${times[@]}") cell[$label,tool]=ld
+  # The same ld -r -b binary as a user's build runs it: a custom command of a
+  # CMake project rebuilt by cmake --build, whose own start both rows pay.
+  label2="b. the same, against ld -r -b binary as a custom command of a CMake project, rebuilt by cmake --build (s)"
+  row "$label2"
+  for version in "${versions[@]}"; do cell[$label2,$version]=${cell[$label,$version]}; done
+  mkdir -p "$src/ld"
+  cp "$src/main_ld.c" "$src/ld/"
+  cat > "$src/ld/CMakeLists.txt" << 'EOF2'
+cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_steps_ld LANGUAGES C)
+set(blob "${CMAKE_CURRENT_BINARY_DIR}/blob.o")
+# ld names the symbols after the path it is given, so it reads blob.bin from its folder.
+add_custom_command(OUTPUT "${blob}" COMMAND ld -r -b binary -z noexecstack -o "${blob}" blob.bin
+                   WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/.." DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/../blob.bin")
+set_source_files_properties("${blob}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+add_executable(app main_ld.c "${blob}")
+target_link_options(app PRIVATE -z noexecstack)
+EOF2
+  bin="$work/b-$mib-ld"
+  configure_and_build before "$src/ld" "$bin"
+  times=()
+  for ((r = 0; r < runs; ++r)); do
+    change_byte "$src/blob.bin" $((mib * 524288))
+    times+=("$(seconds build "$bin")")
+  done
+  expect "$bin/app" 1 $((mib * 1048576))
+  cell[$label2,other]=$(median "${times[@]}") cell[$label2,tool]="ld in CMake"
+  rm -rf "$bin"
   rm -rf "$src"
 done
 
