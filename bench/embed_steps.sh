@@ -369,7 +369,7 @@ EOF
   cell[$label,other]=$(median "${times[@]}") cell[$label,tool]=ld
   # The same ld -r -b binary as a user's build runs it: a custom command of a
   # CMake project rebuilt by cmake --build, whose own start both rows pay.
-  label2="b. the same, against ld -r -b binary as a custom command of a CMake project, rebuilt by cmake --build (s)"
+  label2="b. one file of $mib MiB, against ld -r -b binary as a custom command of a CMake project, rebuilt by cmake --build (s)"
   row "$label2"
   for version in "${versions[@]}"; do cell[$label2,$version]=${cell[$label,$version]}; done
   mkdir -p "$src/ld"
