@@ -995,10 +995,14 @@ function(_hexarray_collection_steps id)
   set(outputs "")
   if(arg_DEPENDS)
     _hexarray_collection_at_build_time()
+    _hexarray_generated_unit("${target}" "${table}" ${unit_gnu} "${dir}/${name}.h")
   else()
+    # The table is the largest compile and the last step's output: named
+    # first among the target's sources, so that Ninja starts its compile
+    # before the units', which fill the other jobs beside it.
+    _hexarray_generated_unit("${target}" "${table}" ${unit_gnu} "${dir}/${name}.h")
     _hexarray_collection_at_configure_time()
   endif()
-  _hexarray_generated_unit("${target}" "${table}" ${unit_gnu} "${dir}/${name}.h")
   add_dependencies("${target}" "${step}")
 endfunction()
 
