@@ -572,7 +572,7 @@ bool gzipped(compressor_ptr& compressor, const std::string& bytes, std::string& 
         libdeflate_deflate_compress(compressor.get(), bytes.data(), bytes.size(), packed.data() + sizeof header, bound);
     if (length == 0) return false;
     const std::uint32_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());
-    // gzip keeps the length modulo 2^32, as it does for a file of 4 GiB or more.
+    // gzip's trailer keeps the length modulo 2^32.
     const auto size = static_cast<std::uint32_t>(bytes.size());
     char* trailer = packed.data() + sizeof header + length;
     for (int i = 0; i < 4; ++i) {
