@@ -170,7 +170,7 @@ TEST_F(CollectionLine, TableTakesEachIndex) {
 
 // gzip in process: no gzip on PATH, each file's gzip'd bytes (here read
 // back from their text, "0x%02x, " a byte) with gzip's header of no name and
-// no time at zlib's best level, and gzip -dc gives the file's bytes.
+// no time at the best level, and gzip -dc gives the file's bytes.
 TEST_F(CollectionLine, GzipsWithNoGzipOnPath) {
     std::string big;
     for (int i = 0; i < 3000; ++i) big += "line " + std::to_string(i % 13) + "\n";
@@ -201,6 +201,8 @@ TEST_F(CollectionLine, GzipsWithNoGzipOnPath) {
         const ran plain = run_program({"gzip", "-dc", "gzipped/" + name + ".gz"}, scratch);
         ASSERT_EQ(plain.status, 0) << plain.err;
         EXPECT_TRUE(plain.out == big || plain.out == std::string(500, '\xe9')) << name;
+        // Kept only where smaller than the file.
+        EXPECT_LT(bytes.size(), plain.out.size()) << name;
     }
 }
 

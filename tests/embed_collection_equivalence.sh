@@ -4,9 +4,9 @@
 # Runs `hexarray-embed collection` on a small tree with each set of options,
 # each in a folder of its own, and fails where an output, a message or an
 # exit status differs by a byte from the one expected. With --compress gzip
-# the program's zlib writes other bytes than gzip -9n: there the .gz files
-# are compared gunzipped, and the hashes and lengths that follow from them
-# are masked.
+# the program's libdeflate writes other bytes than gzip -9n: there the .gz
+# files are compared gunzipped, and the hashes and lengths that follow from
+# them are masked.
 set -u
 source_dir=$1 program=$2 work=$3
 # What embed/hexarray-embed-collection, the shell script this step replaced, wrote and said for each row, on this tree, normalized as below.
@@ -99,12 +99,14 @@ done
 rm -f asan_probe asan_probe.c
 
 # Runs the program in run/LABEL, where what it left and said is compared
-# with the expected folder LABEL; MODE gzip compares gzip'd files by their
-# bytes. MODE built (or built-gzip) first compiles what the step wrote and
-# checks every entry against its file (check_entries), then leaves the units
-# and their blobs, so checked, out of the comparison; unbuildable expects
-# the compile to fail, saying why; built-unit builds one unit with a header
-# and a table of its own.
+# with the expected folder LABEL; MODE gzip (and built-gzip) compares
+# gzip'd files gunzipped, and masks every hash and gzip'd length; MODE
+# gzip-lengths (and built-unit-gzip) masks the gzip'd bytes' lengths and
+# hashes alone. MODE built (or built-gzip) first compiles what the step wrote
+# and checks every entry against its file (check_entries), then leaves the
+# units and their blobs, so checked, out of the comparison; unbuildable
+# expects the compile to fail, saying why; built-unit-gzip builds one unit
+# with a header and a table of its own.
 compare() {
   label=$1 mode=$2
   shift 2
@@ -129,7 +131,7 @@ compare() {
         shift
       done
       table_dir=$here/out
-      if [ "$mode" = built-unit ]; then
+      if [ "$mode" = built-unit-gzip ]; then
         table_dir=$here/made
         "$program" collection header --name web --export 0 --out "$table_dir" > /dev/null &&
           "$program" collection table --name web --export 0 --use-asm 1 --list "$work/steps/files_0.list" \
@@ -166,6 +168,14 @@ compare() {
   # git keeps no record of either.
   find "$here" \( -name '*.hexarray-record' -o -name '*.hexarray-lock' \) -exec rm -f {} +
   find "$here" -depth -type d -empty ! -path "$here" -exec rmdir {} +
+  if [ "$mode" = gzip-lengths ] || [ "$mode" = built-unit-gzip ]; then
+    # The gzip'd bytes' text was checked gunzipped (check_entries).
+    find "$here" -name '*_gz.inc' -exec rm -f {} +
+    find "$here" -type f \( -name '*.c' -o -name 'index_*' \) | while IFS= read -r f; do
+      sed -E -e 's/(_gz, )[0-9]+/\1N/g' -e 's/(_gz\t)[0-9]+\t[0-9a-f]{64}/\1N\tSUM/' "$f" > "$f.masked"
+      mv "$f.masked" "$f"
+    done
+  fi
   if [ "$mode" = gzip ] || [ "$mode" = built-gzip ]; then
     for gz in $(cd "$here" && find . -name '*.gz' ! -name '*.asset.*' | sort); do
       gunzip -c "$here/$gz" > "$here/$gz.plain" && rm -f "$here/$gz"
@@ -222,13 +232,13 @@ compare empty built all --name nothing --directory "$T/sub/.h" --out $out --text
 mkdir -p steps
 "$program" collection plan --name web --directory "$F" --units 2 --compress gzip --out "$work/steps" || exit 1
 compare header plain header --name web --export 1 --out $out --types types
-compare unit built-unit unit --use-asm 1 --use-embed 0 --text 1 --list "$work/steps/files_0.list" --output $out/web_files_0.c \
+compare unit built-unit-gzip unit --use-asm 1 --use-embed 0 --text 1 --list "$work/steps/files_0.list" --output $out/web_files_0.c \
   --index index_0
 for i in 0 1; do
   "$program" collection unit --use-asm 1 --use-embed 0 --text 0 --list "$work/steps/files_$i.list" \
     --output "steps/u$i.c" --index "steps/i$i" > /dev/null 2>&1
 done
-compare table plain table --name web --export 0 --use-asm 1 --list "$work/steps/files.list" --output $out/web_table.c \
+compare table gzip-lengths table --name web --export 0 --use-asm 1 --list "$work/steps/files.list" --output $out/web_table.c \
   --index "$work/steps/i0" --index "$work/steps/i1"
 
 # A unit whose blob is other than the length hashed (a byte more, a byte

@@ -32,7 +32,7 @@
 #include "templates.hpp"
 #include "unit.hpp"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace hexarray::embed {
 namespace {
@@ -526,44 +526,42 @@ int header(const std::string& name, const std::string& exported, const std::stri
 
 // --- unit ------------------------------------------------------------------
 
-// The bytes gzip'd at zlib's best level with `mem_level`, with no name and
-// no time in the header, as gzip -n writes one; false where zlib fails.
-bool gzipped(const std::string& bytes, int mem_level, std::string& packed) {
-    z_stream z{};
-    // 15 + 16: the largest window, in gzip's wrapping.
-    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    packed.clear();
-    std::size_t taken = 0;
-    int result = Z_OK;
-    // In pieces that zlib's 32-bit counts can take, however large the file.
-    constexpr std::size_t piece = std::size_t{1} << 30;
-    char block[1 << 16];
-    while (result == Z_OK) {
-        if (z.avail_in == 0 && taken < bytes.size()) {
-            const std::size_t n = std::min(piece, bytes.size() - taken);
-            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()) + taken);
-            z.avail_in = static_cast<uInt>(n);
-            taken += n;
-        }
-        z.next_out = reinterpret_cast<Bytef*>(block);
-        z.avail_out = sizeof block;
-        result = deflate(&z, taken == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
-        packed.append(block, sizeof block - z.avail_out);
-        if (result == Z_BUF_ERROR) result = Z_OK;
-    }
-    deflateEnd(&z);
-    return result == Z_STREAM_END;
-}
+// libdeflate's level for gzip: the lowest whose total over trees of text
+// (/usr/share/doc, CMake's help) is no larger than gzip -9n's with
+// libdeflate 1.7 (Debian 11) as with 1.14 and 1.23; 7 and 8 are larger there.
+constexpr int gzip_level = 9;
 
-// Gzips bytes in process with zlib, which is built into the program, so
-// the bytes are the same on every machine a build of it runs on. Of two
-// sizes of zlib's buffers, the smaller result: zlib's blocks at one size
-// alone come out a little larger than gzip -9n's over a tree of text
-// (/usr/share/doc), where its smaller blocks win on some files.
-bool gzipped_smallest(const std::string& bytes, std::string& packed) {
-    std::string other;
-    if (!gzipped(bytes, 9, packed) || !gzipped(bytes, 5, other)) return false;
-    if (other.size() < packed.size()) packed.swap(other);
+// Frees a libdeflate compressor.
+struct compressor_free {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+using compressor_ptr = std::unique_ptr<libdeflate_compressor, compressor_free>;
+
+// The bytes gzip'd in process with libdeflate, which is built into the
+// program, so the bytes are the same on every machine a build of it runs
+// on. The header is the one zlib and gzip -9n write at their best level:
+// no name, no time (so the bytes do not depend on the clock), Unix.
+// false where libdeflate fails.
+bool gzipped(compressor_ptr& compressor, const std::string& bytes, std::string& packed) {
+    // One compressor for all of a unit's files: making one takes its tables.
+    if (!compressor) compressor.reset(libdeflate_alloc_compressor(gzip_level));
+    if (!compressor) return false;
+    constexpr unsigned char header[] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 2, 3};
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), bytes.size());
+    packed.resize(sizeof header + bound + 8);
+    std::memcpy(packed.data(), header, sizeof header);
+    const std::size_t length =
+        libdeflate_deflate_compress(compressor.get(), bytes.data(), bytes.size(), packed.data() + sizeof header, bound);
+    if (length == 0) return false;
+    const std::uint32_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());
+    // gzip's trailer keeps the length modulo 2^32.
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    char* trailer = packed.data() + sizeof header + length;
+    for (int i = 0; i < 4; ++i) {
+        trailer[i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+        trailer[4 + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    }
+    packed.resize(sizeof header + length + 8);
     return true;
 }
 
@@ -888,6 +886,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         // byte order marks for text it cannot read, and #embeds none of it.
         blob.end_file();
         const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[read_block_size]);
+        compressor_ptr compressor;
         std::string bytes;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const unit_entry& e = list[i];
@@ -902,7 +901,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             files[i].seen = as_kept(files[i].seen, started);
             blob.end_file();
             std::string packed;
-            if (e.gzip && !gzipped_smallest(bytes, packed)) return say("cannot gzip " + e.path);
+            if (e.gzip && !gzipped(compressor, bytes, packed)) return say("cannot gzip " + e.path);
             // Embedded gzip'd only where that is smaller than the file.
             const bool gz = e.gzip && packed.size() < bytes.size();
             if (gz) {

@@ -43,9 +43,9 @@
 //                        case), over the program's own table
 //                        (hexarray-media-types); EXT= alone gives them
 //                        application/octet-stream
-//   --compress gzip      each entry also holds its file gzip'd (zlib, built
-//                        into the program: the same bytes on every machine),
-//                        where that is smaller
+//   --compress gzip      each entry also holds its file gzip'd (libdeflate,
+//                        built into the program: the same bytes on every
+//                        machine), where that is smaller
 //   --compiler WORD      once for each word a compile starts with (plan, all
 //                        and unit): where those may send it to another
 //                        machine, the units take the text and neither the

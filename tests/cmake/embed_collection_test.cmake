@@ -832,8 +832,9 @@ elseif(ROW STREQUAL "agree")
   list(LENGTH names count)
   list(SORT names)
   # Each entry's media type, by a rule of the test's own: html and gz as
-  # registered, b as the builds' option sets it, the rest none known; and its
-  # gzip'd length, where gzip -9n makes it smaller.
+  # registered, b as the builds' option sets it, the rest none known; and
+  # whether it holds gzip'd bytes, smaller than the file, which it does where
+  # gzip -9n makes it smaller (the tree's files are far from the edge).
   set(want "")
   set(gzipped 0)
   foreach(name IN LISTS names)
@@ -858,7 +859,11 @@ elseif(ROW STREQUAL "agree")
     if(NOT gzip_size LESS size)
       set(gzip_size 0)
     endif()
-    string(APPEND want "${name}|${size}|${sum}|${type}|${gzip_size}\n")
+    set(gzip_mark -)
+    if(gzip_size GREATER 0)
+      set(gzip_mark smaller)
+    endif()
+    string(APPEND want "${name}|${size}|${sum}|${type}|${gzip_mark}\n")
     if(gzip_size GREATER 0)
       math(EXPR gzipped "${gzipped} + 1")
     endif()
@@ -872,7 +877,8 @@ int main(void) {
     for (i = 0; i < tree_count; ++i) {
         const hexarray_entry *e = &tree_entries[i];
         if (tree_find(e->name, e->name_size) != e || memcmp(e->data, e->name, 0) != 0) return 5;
-        printf("%s|%lu|%s|%s|%lu\n", e->name, (unsigned long)e->size, e->sha256, e->mime, (unsigned long)e->gzip_size);
+        printf("%s|%lu|%s|%s|%s\n", e->name, (unsigned long)e->size, e->sha256, e->mime,
+               e->gzip_size == 0 ? "-" : e->gzip_size < e->size ? "smaller" : "not smaller");
     }
     return 0;
 }
@@ -885,7 +891,7 @@ int main(void) {
       file(WRITE "${WORK}/want" "${want}")
       message(FATAL_ERROR "${how}: the table (${rc}) is not the tree's; compare ${WORK}/${how}.printed with ${WORK}/want")
     endif()
-    message("${how}: ${count} entries, each as the tree has it, with its media type and gzip'd length "
+    message("${how}: ${count} entries, each as the tree has it, with its media type and whether gzip'd "
             "(${gzipped} gzip'd), in the lookup's order")
   endfunction()
   set(locale "")

@@ -3,9 +3,10 @@
 #   cmake -DROW=<row> -DCOMPILER=<path> -DSOURCE_DIR=<hexarray source> -DHEXARRAY=<built tool>
 #         -DWORK=<scratch dir> -DGENERATOR=<gen> -P embed_web_test.cmake
 #   fields    each entry's media type (by extension, any case, and as
-#             MEDIA_TYPES overrides it), its gzip'd bytes (those gzip -9n
-#             gives, present only where smaller), and <name>_list's run for
-#             nested, empty, missing and prefix-sharing folders, on each way
+#             MEDIA_TYPES overrides it), its gzip'd bytes (where gzip -9n
+#             shrinks the file: smaller, and gzip -dc gives the file), and
+#             <name>_list's run for nested, empty, missing and
+#             prefix-sharing folders, on each way
 #             the units take; from C++, hexarray/collection.hpp's view
 #             against the C functions
 #   refusals  each option refused at configure time, with its message
@@ -180,22 +181,38 @@ hexarray_embed_collection(app none DIRECTORY site INCLUDE *.nothing)
           set(type "${want_type_${extension}}")
         endif()
       endif()
+      # gzip'd where gzip -9n makes the file smaller (the site's files are
+      # far from the edge either way): a gzip member, smaller than the file,
+      # that gzip -dc reads back as the file.
       execute_process(COMMAND "${gzip}" -9n -c "${src}/site/${name}" OUTPUT_FILE "${WORK}/want.gz")
-      file(SIZE "${WORK}/want.gz" gzip_size)
+      file(SIZE "${WORK}/want.gz" want_size)
       file(SIZE "${src}/site/${name}" size)
-      if(NOT gzip_size LESS size)
-        set(gzip_size 0)
-      endif()
-      string(FIND "${printed}" "site|${index}|${name}|${type}|${gzip_size}\n" at)
+      set(head "\nsite|${index}|${name}|${type}|")
+      string(FIND "\n${printed}" "${head}" at)
       if(at EQUAL -1)
-        message(FATAL_ERROR "${way}: want entry ${index} of site to be '${name}', ${type}, with ${gzip_size} bytes "
-                            "gzip'd (0: none, as gzip -9n does not make it smaller); the program printed:\n${printed}")
+        message(FATAL_ERROR "${way}: want entry ${index} of site to be '${name}', ${type}; the program "
+                            "printed:\n${printed}")
       endif()
-      if(gzip_size GREATER 0)
-        file(SHA256 "${WORK}/want.gz" want)
-        file(SHA256 "${WORK}/out/site_${index}.gz" got)
-        if(NOT got STREQUAL want)
-          message(FATAL_ERROR "${way}: the gzip'd bytes of '${name}' are not those gzip -9n gives")
+      string(LENGTH "${head}" length)
+      math(EXPR at "${at} + ${length}")
+      string(SUBSTRING "\n${printed}" ${at} -1 rest)
+      string(REGEX MATCH "^[0-9]+" gzip_size "${rest}")
+      set(got "${WORK}/out/site_${index}.gz")
+      if(NOT want_size LESS size)
+        if(NOT gzip_size EQUAL 0)
+          message(FATAL_ERROR "${way}: '${name}' holds ${gzip_size} bytes gzip'd, where gzip -9n does not make "
+                              "it smaller")
+        endif()
+      else()
+        if(NOT gzip_size GREATER 0 OR NOT gzip_size LESS size)
+          message(FATAL_ERROR "${way}: '${name}' (${size} bytes) holds '${gzip_size}' bytes gzip'd, where gzip -9n "
+                              "makes it ${want_size}")
+        endif()
+        execute_process(COMMAND "${gzip}" -dc "${got}" OUTPUT_FILE "${WORK}/got.plain" RESULT_VARIABLE rc)
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/got.plain" "${src}/site/${name}"
+                        RESULT_VARIABLE differ)
+        if(NOT rc EQUAL 0 OR NOT differ EQUAL 0)
+          message(FATAL_ERROR "${way}: gzip -dc of the gzip'd bytes of '${name}' (${got}) is not the file (${rc})")
         endif()
         math(EXPR gzipped "${gzipped} + 1")
       endif()
@@ -232,7 +249,7 @@ hexarray_embed_collection(app none DIRECTORY site INCLUDE *.nothing)
     list(LENGTH files n_files)
     list(LENGTH dirs n_dirs)
     math(EXPR n_dirs "${n_dirs} + 1")
-    message("${way}: ${n_files} entries with their media types, ${gzipped} gzip'd as gzip -9n does, "
+    message("${way}: ${n_files} entries with their media types, ${gzipped} gzip'd where gzip -9n shrinks them, "
             "the rest not smaller; the runs of ${n_dirs} folders, and none of an empty collection")
   endforeach()
 
