@@ -531,14 +531,16 @@ static_assert(constant_site.find("css") == nullptr);
 static_assert(constant_site.list("a").size() == 2 && constant_site.list("css2/").size() == 1 &&
               constant_site.list("/").size() == std::size(web_entries));
 static_assert(hexarray::bytes(*constant_site.find("a.b")).size() == 6);
+// Both, since a span's empty() and size() are each a place to be wrong.
 static_assert(hexarray::bytes(*constant_site.find("a_b")).empty() &&
-              hexarray::bytes(*constant_site.find("a_b")).size() == 0);
+              hexarray::bytes(*constant_site.find("a_b")).size() == 0);  // NOLINT(readability-container-size-empty)
 static_assert(!hexarray::bytes(*constant_site.find("dir")).empty() &&
               hexarray::bytes(*constant_site.find("dir")).size() == 1);
 static_assert(constant_site.find(std::string_view("a.txt?v=1", 5)) != nullptr &&
               constant_site.find(std::string_view("dir-a/x", 3)) == constant_site.find("dir"));
-// Before C++20 the bytes are the header's own span, which this program then checks, not std::span.
-#if __cplusplus < 202002L
+// Where the library has no std::span (C++17), the bytes are the header's own span, which this program then
+// checks. gcc 10's C++20 says 201709L yet has std::span, so the library's macro decides, not __cplusplus.
+#if !defined(__cpp_lib_span)
 static_assert(HEXARRAY_HAS_SPAN == 0);
 #endif
 static_assert(hexarray::gzip_bytes(*constant_site.find("index.html")).size() == 75);

@@ -135,22 +135,44 @@ constexpr const unsigned char* byte_span::end() const noexcept { return detail::
 
 namespace detail {
 
+// The table's order: bytes compared as unsigned values, as memcmp does, the
+// shorter name first where one starts the other. libstdc++ 10 compares
+// chars as signed in a constant expression, which puts "\xc3..." before
+// "index.html", so a constant lookup compares byte by byte itself.
+[[nodiscard]] constexpr int order(std::string_view a, std::string_view b) noexcept {
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_is_constant_evaluated)
+    if (!__builtin_is_constant_evaluated()) {
+        return a.compare(b);
+    }
+#endif
+#endif
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 // Where a name sorts against the names below `dir` + "/": before them all,
-// among them (0), or after them all, in the table's order, which compares
-// bytes as unsigned values as char_traits<char> does.
+// among them (0), or after them all, in the table's order.
 [[nodiscard]] constexpr int against_folder(std::string_view path, std::string_view dir) noexcept {
-    const int head = path.substr(0, dir.size()).compare(dir);
+    const int head = order(path.substr(0, dir.size()), dir);
     if (head != 0) {
         return head;
     }
     if (path.size() == dir.size()) {
         return -1;
     }
-    const char next = path[dir.size()];
+    const auto next = static_cast<unsigned char>(path[dir.size()]);
     if (next == '/') {
         return 0;
     }
-    return std::char_traits<char>::lt(next, '/') ? -1 : 1;
+    return next < '/' ? -1 : 1;
 }
 
 // The first index of the table whose entry meets `after`, which holds for
@@ -199,12 +221,12 @@ public:
     // The entry named exactly `path` ("css/site.css", no leading /), or a null pointer.
     [[nodiscard]] constexpr const hexarray_entry* find(std::string_view path) const noexcept {
         const std::size_t index = detail::first(
-            entries_, count_, [path](const hexarray_entry& entry) { return name(entry).compare(path) >= 0; });
+            entries_, count_, [path](const hexarray_entry& entry) { return detail::order(name(entry), path) >= 0; });
         if (index == count_) {
             return nullptr;
         }
         const hexarray_entry* entry = detail::advance(entries_, index);
-        return name(*entry).compare(path) == 0 ? entry : nullptr;
+        return detail::order(name(*entry), path) == 0 ? entry : nullptr;
     }
 
     // The entries below the folder `dir` at any depth, "css" or "css/"
