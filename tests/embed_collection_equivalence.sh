@@ -269,6 +269,32 @@ for c in gcc clang clang-19 clang-14; do
 done
 cp "$work/len/kept" "$blob"
 
+# The same on the #embed way, with each compiler here whose #embed takes an
+# offset into the blob (a compiler without one cannot build this unit, which
+# has no text to fall back on, and is passed over).
+"$program" collection all --name emb --directory "$F" --use-asm 0 --use-embed 1 --out "$work/emb" > /dev/null || exit 1
+for f in "$work/emb/emb_files".*; do
+  case $f in *.c | *.c.*) ;; *) blob=$f ;; esac
+done
+cp "$blob" "$work/emb/kept"
+for c in clang-19 clang gcc; do
+  command -v "$c" > /dev/null 2>&1 || continue
+  "$c" -c -I"$work/emb" -o "$work/emb/unit.o" "$work/emb/emb_files.c" > /dev/null 2>&1 || continue
+  for change in longer shorter; do
+    runs=$((runs + 1))
+    cp "$work/emb/kept" "$blob"
+    case $change in
+      longer) printf 'x' >> "$blob" ;;
+      shorter) head -c "$(($(wc -c < "$work/emb/kept") - 1))" "$work/emb/kept" > "$blob" ;;
+    esac
+    if "$c" -c -I"$work/emb" -o "$work/emb/unit.o" "$work/emb/emb_files.c" > "$work/emb/log" 2>&1; then
+      echo "DIFFERENT: $c on #embed's way built a blob changed ($change)" >&2
+      failures=$((failures + 1))
+    fi
+  done
+done
+cp "$work/emb/kept" "$blob"
+
 # Refusals: the message and status expected.
 mkdir -p bad/semi bad/bracket bad/dollar bad/colon bad/control bad/newline bad/dangling bad/loop bad/self bad/emptydir
 : > "bad/semi/a;b"; : > "bad/bracket/a[1]"; : > 'bad/dollar/$(x)'; : > "bad/colon/a:b"
