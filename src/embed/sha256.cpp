@@ -93,7 +93,11 @@ __attribute__((target("sha,sse4.1,ssse3"))) void blocks_sha_ni(sha256_state& sta
         // sha256rnds2, about a sixth faster than the loop that gcc -O2 and
         // clang keep (1.8 against 2.2 GB/s on an AMD EPYC of family 26).
         const __m128i* const constants = reinterpret_cast<const __m128i*>(round_constants);
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#else
 #pragma GCC unroll 16
+#endif
         for (std::size_t g = 0; g < 16; ++g) {
             const __m128i words = w[g & 3];
             __m128i msg = add_lanes(words, _mm_load_si128(constants + g));
