@@ -162,7 +162,8 @@ TEST_F(CollectionLine, UnitKeepsTheTextsItIncludesAlone) {
     const auto texts = [&] {
         std::vector<std::string> included, there;
         const std::string unit = read_file("out/w_files.c");
-        for (std::size_t at = unit.find("#include \""); at != std::string::npos; at = unit.find("#include \"", at + 1)) {
+        for (std::size_t at = unit.find("#include \""); at != std::string::npos;
+             at = unit.find("#include \"", at + 1)) {
             const std::size_t from = at + 10;
             const std::string name = unit.substr(from, unit.find('"', from) - from);
             if (name.ends_with(".inc")) included.push_back(name);
@@ -173,9 +174,8 @@ TEST_F(CollectionLine, UnitKeepsTheTextsItIncludesAlone) {
         std::sort(included.begin(), included.end());
         return std::pair{included, there};
     };
-    const std::vector<std::string> all{"all",     "--name", "w",   "--directory", "tree", "--compress",
-                                       "gzip",    "--out",  "out", "--use-asm",   "1",    "--use-embed",
-                                       "1",       "--text"};
+    const std::vector<std::string> all{"all", "--name",    "w", "--directory", "tree", "--compress", "gzip", "--out",
+                                       "out", "--use-asm", "1", "--use-embed", "1",    "--text"};
     const auto run = [&](const char* text) {
         std::vector<std::string> args = all;
         args.push_back(text);
