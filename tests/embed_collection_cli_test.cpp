@@ -4,8 +4,11 @@
 // hexarray tool's format written out).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "embed_test_support.hpp"
@@ -142,6 +145,59 @@ TEST_F(CollectionLine, UnitRemovesTheEarlierLayoutsFiles) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (const std::string& name : earlier) EXPECT_FALSE(fs::exists("out/" + name)) << name;
     for (const std::string& name : kept) EXPECT_EQ(read_file("out/" + name), "kept\n") << name;
+}
+
+// The texts in the folder are the ones the unit includes: those of a file
+// removed, of gzip'd bytes no longer kept, or of a unit that has left the
+// text, go; another unit's or collection's stay.
+TEST_F(CollectionLine, UnitKeepsTheTextsItIncludesAlone) {
+    std::string big;
+    for (int i = 0; i < 400; ++i) big += "line " + std::to_string(i % 7) + "\n";
+    write_file("tree/a.txt", big);
+    write_file("tree/b.txt", big + "b");
+    write_file("tree/c.txt", "c");
+    const std::vector<std::string> others{"hexarray_w_1_1.inc", "hexarray_w_0_1_1.inc", "hexarray_w_0_x.inc",
+                                          "hexarray_v_0_5.inc"};
+    for (const std::string& name : others) write_file("out/" + name, "other\n");
+    const auto texts = [&] {
+        std::vector<std::string> included, there;
+        const std::string unit = read_file("out/w_files.c");
+        for (std::size_t at = unit.find("#include \""); at != std::string::npos;
+             at = unit.find("#include \"", at + 1)) {
+            const std::size_t from = at + 10;
+            const std::string name = unit.substr(from, unit.find('"', from) - from);
+            if (name.ends_with(".inc")) included.push_back(name);
+        }
+        for (const std::string& name : names_in_tree("out"))
+            if (name.ends_with(".inc") && std::find(others.begin(), others.end(), name) == others.end())
+                there.push_back(name);
+        std::sort(included.begin(), included.end());
+        return std::pair{included, there};
+    };
+    const std::vector<std::string> all{"all", "--name",    "w", "--directory", "tree", "--compress", "gzip", "--out",
+                                       "out", "--use-asm", "1", "--use-embed", "1",    "--text"};
+    const auto run = [&](const char* text) {
+        std::vector<std::string> args = all;
+        args.push_back(text);
+        const ran r = collection(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+    };
+    run("1");
+    auto [included, there] = texts();
+    EXPECT_EQ(included.size(), 5U);  // three files, two of them gzip'd
+    EXPECT_EQ(there, included);
+    // b.txt removed, and a.txt too small now for its gzip'd bytes.
+    fs::remove("tree/b.txt");
+    write_file("tree/a.txt", "a");
+    run("1");
+    std::tie(included, there) = texts();
+    EXPECT_EQ(included.size(), 2U);
+    EXPECT_EQ(there, included);
+    run("0");
+    std::tie(included, there) = texts();
+    EXPECT_TRUE(included.empty());
+    EXPECT_EQ(there, included);
+    for (const std::string& name : others) EXPECT_EQ(read_file("out/" + name), "other\n") << name;
 }
 
 // Two indexes are the table of their lines one after the other.

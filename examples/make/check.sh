@@ -243,6 +243,27 @@ check_dist
   { echo "with HEXARRAY_FAST=0, no text was made" >&2; exit 1; }
 idle "taking the text"
 
+# Whether the units may read the text, as Make asks the compiler: "<CC>|<HEXARRAY_TEXT>".
+# clang and gcc for ELF have the assembler's include; gcc -undef predefines
+# neither __GNUC__ nor __ELF__, and tcc lacks it.
+compilers=("clang|0" "gcc|0" "gcc -undef|1" "tcc|1")
+for row in "${compilers[@]}"; do
+  cc=${row%|*} want=${row##*|}
+  command -v "${cc%% *}" > /dev/null || { echo "HEXARRAY_TEXT with CC=$cc: not on this machine"; continue; }
+  got=$(make -C "$work" -s --no-print-directory "${vars[@]}" CC="$cc" --eval 'text: ; @echo $(HEXARRAY_TEXT)' text)
+  [ "$got" = "$want" ] || { echo "with CC=$cc, HEXARRAY_TEXT is '$got', not $want" >&2; exit 1; }
+done
+echo "HEXARRAY_TEXT: 0 for gcc and clang, 1 for a compiler without the assembler's include"
+# And tcc builds the example on the text, with no flag of gcc's.
+if command -v tcc > /dev/null; then
+  rm -rf "$work/embed" "$work/main.o" "$work/app"
+  build() { make -C "$work" --no-print-directory "${vars[@]}" CC=tcc CFLAGS="-Wall -Werror" HEXARRAY_UNIT_FLAGS= "$@"; }
+  check "with tcc"
+  check_web index.html css/site.css
+  check_dist
+  idle "with tcc"
+fi
+
 # The program: where an installed hexarray's pkg-config file says, else
 # beside $(HEXARRAY), else a message that names the one tried and how to
 # give another.

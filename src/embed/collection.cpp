@@ -880,6 +880,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
     std::vector<std::uint64_t> offsets(list.size()), gz_offsets(list.size());
     blob_writer blob;
     std::string blob_sum, blob_path;
+    std::unordered_set<std::string> wanted_texts;
     if (!list.empty()) {
         if (const int error = blob.open(dir); error != 0) return fail(unit_path, "its blob cannot be made", error);
         // A block of zeros first: clang takes a file that starts with some
@@ -913,6 +914,8 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             if (const int error = blob.flush_if_full(); error != 0)
                 return fail(unit_path, "its blob cannot be written (is the disk full?)", error);
             if (text_wanted) {
+                wanted_texts.insert(e.symbol + ".inc");
+                if (gz) wanted_texts.insert(e.symbol + "_gz.inc");
                 const std::string inc = dir + "/" + e.symbol;
                 if (write_if_changed(inc + ".inc", text_of(bytes)) != 0 ||
                     (gz && write_if_changed(inc + "_gz.inc", text_of(packed)) != 0))
@@ -932,6 +935,19 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             return fail(unit_path, "its blob cannot be moved into place", errno);
         }
         blob.staged.path.clear();
+        // The texts of this unit that it no longer includes (a file removed,
+        // gzip'd bytes no longer smaller, or no text wanted now) go, as the
+        // earlier layout's files do.
+        const std::string& first = list.front().symbol;
+        const std::string prefix = first.substr(0, first.rfind('_') + 1);
+        for (const std::string& name : names()) {
+            if (!name.starts_with(prefix) || !name.ends_with(".inc")) continue;
+            std::string_view rest = std::string_view(name).substr(prefix.size());
+            rest.remove_suffix(4);
+            if (rest.ends_with("_gz")) rest.remove_suffix(3);
+            if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) continue;
+            if (!text_wanted || !wanted_texts.contains(name)) ::unlink(joined({dir, "/", name}).c_str());
+        }
     }
     fill_index(files);
 

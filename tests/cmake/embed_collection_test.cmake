@@ -11,8 +11,9 @@
 #             build, and following the step that makes them
 #   paths     each character a path may hold, through both functions: the
 #             right bytes before and after a change, or refused by name
-#   agree     a random tree built by CMake, Make and Meson: the same table,
-#             entry by entry, in any locale
+#   agree     a random tree built by CMake (in two units or more), Make and
+#             Meson (in one): the same table, entry by entry, bytes and gzip'd
+#             bytes included, in any locale
 #   starts    the first bytes of each file of a batch, short files among them
 #   interrupted  a table's and a unit's step killed while they write, then
 #             the build again
@@ -829,6 +830,12 @@ elseif(ROW STREQUAL "agree")
       file(WRITE "${src}/tree/${name}" "${line}")
     endif()
   endforeach()
+  # And plain files enough that CMake splits the tree into two units or
+  # more, where Make and Meson take one: the split must not show in a table.
+  foreach(i RANGE 100 399)
+    list(APPEND names "many/${i}")
+    file(WRITE "${src}/tree/many/${i}" "plain file ${i} of many\n")
+  endforeach()
   list(LENGTH names count)
   list(SORT names)
   # Each entry's media type, by a rule of the test's own: html and gz as
@@ -872,27 +879,63 @@ elseif(ROW STREQUAL "agree")
 #include <stdio.h>
 #include <string.h>
 #include "tree.h"
-int main(void) {
+/* Each entry's bytes, and its gzip'd bytes, into DIR/i.data and DIR/i.gz,
+   which the test reads with cmp and gzip -dc. */
+static int save(const char *dir, size_t i, const char *suffix, const unsigned char *data, size_t size) {
+    char path[4096];
+    FILE *file;
+    snprintf(path, sizeof path, "%s/%lu.%s", dir, (unsigned long)i, suffix);
+    file = fopen(path, "wb");
+    if (file == NULL || fwrite(data, 1, size, file) != size) return 1;
+    return fclose(file) != 0;
+}
+int main(int argc, char **argv) {
     size_t i;
+    if (argc != 2) return 4;
     for (i = 0; i < tree_count; ++i) {
         const hexarray_entry *e = &tree_entries[i];
-        if (tree_find(e->name, e->name_size) != e || memcmp(e->data, e->name, 0) != 0) return 5;
+        if (tree_find(e->name, e->name_size) != e || e->data[e->size] != 0) return 5;
+        if (save(argv[1], i, "data", e->data, e->size) != 0 ||
+            (e->gzip_size != 0 && save(argv[1], i, "gz", e->gzip_data, e->gzip_size) != 0)) return 6;
         printf("%s|%lu|%s|%s|%s\n", e->name, (unsigned long)e->size, e->sha256, e->mime,
                e->gzip_size == 0 ? "-" : e->gzip_size < e->size ? "smaller" : "not smaller");
     }
     return 0;
 }
 ]=])
-  # Each build's program must print exactly the entries wanted.
+  # Each build's program must print exactly the entries wanted, and save
+  # each entry's bytes, which cmp finds the file's, and its gzip'd bytes,
+  # which gzip -dc makes the file's and which are CMake's, byte for byte.
+  string(REPLACE ";" "\n" listed "${names}")
+  file(WRITE "${WORK}/names" "${listed}\n")
   function(expect_table how program)
-    execute_process(COMMAND "${program}" RESULT_VARIABLE rc OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
+    string(MAKE_C_IDENTIFIER "${how}" saved)
+    set(saved "${WORK}/saved_${saved}")
+    file(REMOVE_RECURSE "${saved}")
+    file(MAKE_DIRECTORY "${saved}")
+    execute_process(COMMAND "${program}" "${saved}" RESULT_VARIABLE rc OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
     if(NOT rc EQUAL 0 OR NOT printed STREQUAL want)
       file(WRITE "${WORK}/${how}.printed" "${printed}")
       file(WRITE "${WORK}/want" "${want}")
       message(FATAL_ERROR "${how}: the table (${rc}) is not the tree's; compare ${WORK}/${how}.printed with ${WORK}/want")
     endif()
-    message("${how}: ${count} entries, each as the tree has it, with its media type and whether gzip'd "
-            "(${gzipped} gzip'd), in the lookup's order")
+    execute_process(COMMAND sh -c [=[
+saved=$1 tree=$2 first=$3 i=0
+while IFS= read -r name; do
+  cmp -s "$saved/$i.data" "$tree/$name" || { echo "'$name': other bytes than the file's"; exit 1; }
+  if [ -f "$saved/$i.gz" ]; then
+    gzip -dc < "$saved/$i.gz" | cmp -s - "$tree/$name" || { echo "'$name': gzip -dc gives other bytes"; exit 1; }
+    cmp -s "$saved/$i.gz" "$first/$i.gz" || { echo "'$name': other gzip'd bytes than CMake's"; exit 1; }
+  fi
+  i=$((i + 1))
+done
+]=] sh "${saved}" "${src}/tree" "${WORK}/saved_CMake" INPUT_FILE "${WORK}/names"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE why ERROR_VARIABLE why)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${how}: ${why}(each entry saved in ${saved})")
+    endif()
+    message("${how}: ${count} entries, each as the tree has it, its bytes and gzip'd bytes by cmp and gzip -dc, "
+            "with its media type and whether gzip'd (${gzipped} gzip'd), in the lookup's order")
   endfunction()
   set(locale "")
   execute_process(COMMAND locale -a OUTPUT_VARIABLE locales ERROR_QUIET)
@@ -915,6 +958,11 @@ hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip MEDIA_TYPES b ap
 ")
   must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
   must("${CMAKE_COMMAND}" --build "${bin}")
+  file(GLOB units "${bin}/hexarray_collection/*/tree/tree_files_*.c")
+  list(LENGTH units n_units)
+  if(n_units LESS 2)
+    message(FATAL_ERROR "CMake split ${count} files into ${n_units} unit, where a unit holds 256 at most")
+  endif()
   expect_table(CMake "${bin}/app")
 
   find_program(make NAMES gmake make)
