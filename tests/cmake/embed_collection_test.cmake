@@ -1352,15 +1352,16 @@ elseif(ROW STREQUAL "depfile")
     set(added [=[d$d/new$.txt]=])
     file(WRITE "${tree}/${changed}" "${changed}\n")
     file(REMOVE "${tree}/${added}")
+    # A kernel may stamp a file it was just asked about finer than the next
+    # file written, which can then look older by a few microseconds: each
+    # build starts a clock tick after the change, as a person's would.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.05)
     must(${build})
     set(what "after a build")
     expect_work(${how} none)
     file(WRITE "${tree}/${changed}" "changed\n")
     set(what "after ${changed} changed")
     expect_work(${how} some)
-    # A kernel may stamp a file it was just asked about finer than the next
-    # file written, which can then look older by a few microseconds: the
-    # build starts a clock tick after the change, as a person's would.
     execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.05)
     must(${build})
     set(what "after a build of the change")
