@@ -168,6 +168,35 @@ TEST_F(CollectionLine, TableTakesEachIndex) {
     EXPECT_NE(read_file("out/one.c").find("{\"caf\\303\\251.bin\", 9, hexarray_w_0_2, 3, \""), std::string::npos);
 }
 
+// A table the step cannot make names the file it stops at: an index that
+// lacks a file of the list (as a build that ran beside another one, which
+// changed the plan under it, leaves it) and an index it cannot read.
+TEST_F(CollectionLine, TableThatCannotBeMadeNamesTheFile) {
+    write_list("list");
+    fs::create_directories("out");
+    ASSERT_EQ(collection({"unit", "--use-asm", "0", "--use-embed", "0", "--text", "1", "--list", "list", "--output",
+                          "out/u.c", "--index", "out/i"})
+                  .status,
+              0);
+    const std::string index = read_file("out/i");
+    write_file("out/first", index.substr(0, index.find('\n') + 1));
+    struct stop {
+        const char* index;
+        std::vector<std::string> named;
+    };
+    const std::vector<stop> stops{
+        {"out/first", {(root / "files/caf\xc3\xa9.bin").string(), "'caf\xc3\xa9.bin'", "build again"}},
+        {"out/none", {"out/none"}},
+    };
+    for (const stop& s : stops) {
+        const ran r = collection({"table", "--name", "w", "--export", "0", "--use-asm", "1", "--list", "list",
+                                  "--output", "out/t.c", "--index", s.index});
+        EXPECT_EQ(r.status, 1) << s.index;
+        for (const std::string& n : s.named) EXPECT_NE(r.err.find(n), std::string::npos) << n << " in " << r.err;
+        EXPECT_FALSE(fs::exists("out/t.c")) << s.index;
+    }
+}
+
 // gzip in process: no gzip on PATH, each file's gzip'd bytes (here read
 // back from their text, "0x%02x, " a byte) with gzip's header of no name and
 // no time at the best level, and gzip -dc gives the file's bytes.

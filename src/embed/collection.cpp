@@ -1052,7 +1052,11 @@ int table(const std::string& name, const std::string& exported, const std::strin
         const std::string& entry = f[0];
         const std::string& symbol = f.size() > 2 ? f[2] : f.back();
         const auto here = facts.find(symbol);
-        if (here == facts.end()) return say(joined({"no index holds ", symbol, " of collection ", name}));
+        // The list and the indexes come from one plan unless another build
+        // of the same tree changed the plan after this one's units ran.
+        if (here == facts.end())
+            return say(joined({"no index of collection ", name, " holds '", entry, "' (", f.size() > 1 ? f[1] : "",
+                               ", ", symbol, "): its files changed while the build ran; build again"}));
         ++count;
         append(declarations, {"HEXARRAY_FILE_DATA ", symbol, "[];\n"});
         const std::string type = f.size() > 3 && !f[3].empty() ? f[3] : "application/octet-stream";
@@ -1298,10 +1302,11 @@ int embed_collection(const std::vector<std::string>& args) {
         std::string index, text;
         for (const std::string& path : o.values("--index")) {
             std::string part;
-            if (!read_whole(path, part)) return say("cannot read the index of collection " + name);
+            if (!read_whole(path, part)) return say("cannot read the index '" + path + "' of collection " + name);
             index += part;
         }
-        if (!read_whole(value("--list"), text)) return say("cannot read the list of collection " + name);
+        if (!read_whole(value("--list"), text))
+            return say("cannot read the list '" + value("--list") + "' of collection " + name);
         return table(name, value("--export"), value("--use-asm"), read_list(text), value("--output"), index);
     }
     (void)say(usage);
