@@ -434,7 +434,9 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
         // for each file, since it names one blob, while a changed file
         // reads its whole unit again: a unit for each 256 files or 4 MiB,
         // whichever gives more, and no more than 16, which keep the cores
-        // of a large machine busy and the startups few on a small one.
+        // of a large machine busy and the startups few on a small one. A
+        // file is never split, so a unit beyond the number of files would
+        // hold none and cost a compile for nothing.
         std::uint64_t bytes = 0;
         for (const auto& [entry, path] : named) {
             const auto seen = p.stats.find(path);
@@ -447,7 +449,8 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
         constexpr std::uint64_t files_per_unit = 256, bytes_per_unit = std::uint64_t{4} << 20, most = 16;
         const std::uint64_t wanted = std::max((named.size() + files_per_unit - 1) / files_per_unit,
                                               (bytes + bytes_per_unit - 1) / bytes_per_unit);
-        units = static_cast<unsigned>(std::clamp<std::uint64_t>(wanted, 1, most));
+        units =
+            static_cast<unsigned>(std::clamp<std::uint64_t>(std::min<std::uint64_t>(wanted, named.size()), 1, most));
     } else {
         units = static_cast<unsigned>(std::stoi(o.units));
     }
