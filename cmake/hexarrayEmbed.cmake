@@ -849,6 +849,11 @@ function(hexarray_embed_collection target name)
     message(FATAL_ERROR "${me}: ${err}")
   endif()
   if(NOT DEFINED arg_DIRECTORY AND NOT DEFINED arg_FILES)
+    # FILES of a list that came out empty is a call of its own, not a
+    # forgotten option.
+    if("FILES" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+      message(FATAL_ERROR "${me}: FILES names no file, and no DIRECTORY is given")
+    endif()
     message(FATAL_ERROR "${me}: give the files with DIRECTORY, FILES or both")
   endif()
   if(DEFINED arg_BASE AND NOT DEFINED arg_FILES)

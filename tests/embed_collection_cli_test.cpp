@@ -224,6 +224,62 @@ TEST_F(CollectionLine, TableTakesEachIndex) {
     EXPECT_NE(read_file("out/one.c").find("{\"caf\\303\\251.bin\", 9, hexarray_w_0_2, 3, \""), std::string::npos);
 }
 
+// A table the step cannot make names the file it stops at: an index that
+// lacks a file of the list (as a build that ran beside another one, which
+// changed the plan under it, leaves it) and an index it cannot read.
+TEST_F(CollectionLine, TableThatCannotBeMadeNamesTheFile) {
+    write_list("list");
+    fs::create_directories("out");
+    ASSERT_EQ(collection({"unit", "--use-asm", "0", "--use-embed", "0", "--text", "1", "--list", "list", "--output",
+                          "out/u.c", "--index", "out/i"})
+                  .status,
+              0);
+    const std::string index = read_file("out/i");
+    write_file("out/first", index.substr(0, index.find('\n') + 1));
+    struct stop {
+        const char* index;
+        std::vector<std::string> named;
+    };
+    const std::vector<stop> stops{
+        {"out/first", {(root / "files/caf\xc3\xa9.bin").string(), "'caf\xc3\xa9.bin'", "build again"}},
+        {"out/none", {"out/none"}},
+    };
+    for (const stop& s : stops) {
+        const ran r = collection({"table", "--name", "w", "--export", "0", "--use-asm", "1", "--list", "list",
+                                  "--output", "out/t.c", "--index", s.index});
+        EXPECT_EQ(r.status, 1) << s.index;
+        for (const std::string& n : s.named) EXPECT_NE(r.err.find(n), std::string::npos) << n << " in " << r.err;
+        EXPECT_FALSE(fs::exists("out/t.c")) << s.index;
+    }
+}
+
+// --units auto: a unit for each 256 files or each 4 MiB, whichever gives
+// more, up to 16, and never more units than files, since a file is never
+// split and a unit of none is a compile for nothing.
+TEST_F(CollectionLine, AutoUnitsAreNeverMoreThanTheFiles) {
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    struct tree {
+        const char* name;
+        std::vector<std::size_t> sizes;
+        const char* units;
+    };
+    const std::vector<tree> trees{
+        {"one_of_9_mib", {9 * mib}, "1"},
+        {"two_of_9_mib_and_1", {9 * mib, 1}, "2"},
+        {"three_of_5_mib", {5 * mib, 5 * mib, 5 * mib}, "3"},
+        {"257_tiny", std::vector<std::size_t>(257, 1), "2"},
+        {"20_of_1_mib", std::vector<std::size_t>(20, mib), "5"},
+    };
+    for (const tree& t : trees) {
+        for (std::size_t i = 0; i < t.sizes.size(); ++i)
+            write_file(std::string(t.name) + "/f" + std::to_string(i), std::string(t.sizes[i], 'x'));
+        const std::string out = std::string("out_") + t.name;
+        const ran r = collection({"plan", "--name", "w", "--directory", t.name, "--units", "auto", "--out", out});
+        ASSERT_EQ(r.status, 0) << t.name << ": " << r.err;
+        EXPECT_EQ(read_file(out + "/units"), std::string(t.units) + "\n") << t.name;
+    }
+}
+
 // gzip in process: no gzip on PATH, each file's gzip'd bytes (here read
 // back from their text, "0x%02x, " a byte) with gzip's header of no name and
 // no time at the best level, and gzip -dc gives the file's bytes.

@@ -434,7 +434,9 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
         // for each file, since it names one blob, while a changed file
         // reads its whole unit again: a unit for each 256 files or 4 MiB,
         // whichever gives more, and no more than 16, which keep the cores
-        // of a large machine busy and the startups few on a small one.
+        // of a large machine busy and the startups few on a small one. A
+        // file is never split, so a unit beyond the number of files would
+        // hold none and cost a compile for nothing.
         std::uint64_t bytes = 0;
         for (const auto& [entry, path] : named) {
             const auto seen = p.stats.find(path);
@@ -447,7 +449,8 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
         constexpr std::uint64_t files_per_unit = 256, bytes_per_unit = std::uint64_t{4} << 20, most = 16;
         const std::uint64_t wanted = std::max((named.size() + files_per_unit - 1) / files_per_unit,
                                               (bytes + bytes_per_unit - 1) / bytes_per_unit);
-        units = static_cast<unsigned>(std::clamp<std::uint64_t>(wanted, 1, most));
+        units =
+            static_cast<unsigned>(std::clamp<std::uint64_t>(std::min<std::uint64_t>(wanted, named.size()), 1, most));
     } else {
         units = static_cast<unsigned>(std::stoi(o.units));
     }
@@ -1068,7 +1071,11 @@ int table(const std::string& name, const std::string& exported, const std::strin
         const std::string& entry = f[0];
         const std::string& symbol = f.size() > 2 ? f[2] : f.back();
         const auto here = facts.find(symbol);
-        if (here == facts.end()) return say(joined({"no index holds ", symbol, " of collection ", name}));
+        // The list and the indexes come from one plan unless another build
+        // of the same tree changed the plan after this one's units ran.
+        if (here == facts.end())
+            return say(joined({"no index of collection ", name, " holds '", entry, "' (", f.size() > 1 ? f[1] : "",
+                               ", ", symbol, "): its files changed while the build ran; build again"}));
         ++count;
         append(declarations, {"HEXARRAY_FILE_DATA ", symbol, "[];\n"});
         const std::string type = f.size() > 3 && !f[3].empty() ? f[3] : "application/octet-stream";
@@ -1314,10 +1321,11 @@ int embed_collection(const std::vector<std::string>& args) {
         std::string index, text;
         for (const std::string& path : o.values("--index")) {
             std::string part;
-            if (!read_whole(path, part)) return say("cannot read the index of collection " + name);
+            if (!read_whole(path, part)) return say("cannot read the index '" + path + "' of collection " + name);
             index += part;
         }
-        if (!read_whole(value("--list"), text)) return say("cannot read the list of collection " + name);
+        if (!read_whole(value("--list"), text))
+            return say("cannot read the list '" + value("--list") + "' of collection " + name);
         return table(name, value("--export"), value("--use-asm"), read_list(text), value("--output"), index);
     }
     (void)say(usage);

@@ -1433,6 +1433,7 @@ elseif(ROW STREQUAL "refusals")
     "hexarray_embed_collection(app 9web DIRECTORY d)|hexarray_embed_collection(app): '9web' is no C identifier"
     "hexarray_embed_collection(app int DIRECTORY d)|'int' is a C or C++ keyword"
     "hexarray_embed_collection(app web)|give the files with DIRECTORY, FILES or both"
+    "hexarray_embed_collection(app web FILES)|FILES names no file, and no DIRECTORY is given"
     "hexarray_embed_collection(app web DIRECTORY d BASE d)|BASE names FILES, and no FILES are given"
     "hexarray_embed_collection(app web DIRECTORY d RECURSE)|'RECURSE' is no option"
     "hexarray_embed_collection(app web DIRECTORY d)\n  hexarray_embed_collection(app web DIRECTORY d/sub)|the target has a collection named 'web' already"
