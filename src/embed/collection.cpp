@@ -1321,11 +1321,12 @@ int embed_collection(const std::vector<std::string>& args) {
         std::string index, text;
         for (const std::string& path : o.values("--index")) {
             std::string part;
-            if (!read_whole(path, part)) return say("cannot read the index '" + path + "' of collection " + name);
+            if (!read_whole(path, part))
+                return say(joined({"cannot read the index '", path, "' of collection ", name}));
             index += part;
         }
         if (!read_whole(value("--list"), text))
-            return say("cannot read the list '" + value("--list") + "' of collection " + name);
+            return say(joined({"cannot read the list '", value("--list"), "' of collection ", name}));
         return table(name, value("--export"), value("--use-asm"), read_list(text), value("--output"), index);
     }
     (void)say(usage);
