@@ -241,59 +241,58 @@ done
 compare table gzip-lengths table --name web --export 0 --use-asm 1 --list "$work/steps/files.list" --output $out/web_table.c \
   --index "$work/steps/i0" --index "$work/steps/i1"
 
-# A unit whose blob is other than the length hashed (a byte more, a byte
-# less) fails to compile on the assembler's way, with gcc and with clang of
-# each version here; the blob as written compiles.
-"$program" collection all --name len --directory "$F" --use-asm 1 --out "$work/len" > /dev/null || exit 1
-for f in "$work/len/len_files".*; do
-  case $f in *.c | *.c.*) ;; *) blob=$f ;; esac
-done
-cp "$blob" "$work/len/kept"
-for c in gcc clang clang-19 clang-14; do
-  command -v "$c" > /dev/null 2>&1 || continue
-  for change in none longer shorter; do
-    runs=$((runs + 1))
-    cp "$work/len/kept" "$blob"
-    case $change in
-      longer) printf 'x' >> "$blob" ;;
-      shorter) head -c "$(($(wc -c < "$work/len/kept") - 1))" "$work/len/kept" > "$blob" ;;
-    esac
-    "$c" -c -I"$work/len" -o "$work/len/unit.o" "$work/len/len_files.c" > "$work/len/log" 2>&1
-    built=$?
-    if { [ $change = none ] && [ $built -ne 0 ]; } || { [ $change != none ] && [ $built -eq 0 ]; }; then
-      echo "DIFFERENT: $c on a blob changed ($change): compile status $built" >&2
-      head -n 10 "$work/len/log" >&2
-      failures=$((failures + 1))
-    fi
+# blob_lengths NAME OPTIONAL COMPILER... -- OPTION...: collection NAME of
+# $F, made with the OPTIONs; with each COMPILER here, the unit as written
+# compiles (where OPTIONAL is 1, a compiler that cannot build it at all is
+# passed over) and one whose blob is a byte longer or shorter than hashed
+# does not.
+blob_lengths() {
+  name=$1 optional=$2
+  shift 2
+  compilers=""
+  while [ "$1" != -- ]; do
+    compilers="$compilers $1"
+    shift
   done
-done
-cp "$work/len/kept" "$blob"
-
-# The same on the #embed way, with each compiler here whose #embed takes an
-# offset into the blob (a compiler without one cannot build this unit, which
-# has no text to fall back on, and is passed over).
-"$program" collection all --name emb --directory "$F" --use-asm 0 --use-embed 1 --out "$work/emb" > /dev/null || exit 1
-for f in "$work/emb/emb_files".*; do
-  case $f in *.c | *.c.*) ;; *) blob=$f ;; esac
-done
-cp "$blob" "$work/emb/kept"
-for c in clang-19 clang gcc; do
-  command -v "$c" > /dev/null 2>&1 || continue
-  "$c" -c -I"$work/emb" -o "$work/emb/unit.o" "$work/emb/emb_files.c" > /dev/null 2>&1 || continue
-  for change in longer shorter; do
-    runs=$((runs + 1))
-    cp "$work/emb/kept" "$blob"
-    case $change in
-      longer) printf 'x' >> "$blob" ;;
-      shorter) head -c "$(($(wc -c < "$work/emb/kept") - 1))" "$work/emb/kept" > "$blob" ;;
-    esac
-    if "$c" -c -I"$work/emb" -o "$work/emb/unit.o" "$work/emb/emb_files.c" > "$work/emb/log" 2>&1; then
-      echo "DIFFERENT: $c on #embed's way built a blob changed ($change)" >&2
-      failures=$((failures + 1))
-    fi
+  shift
+  dir=$work/$name
+  "$program" collection all --name "$name" --directory "$F" "$@" --out "$dir" > /dev/null || exit 1
+  for f in "$dir/${name}_files".*; do
+    case $f in *.c | *.c.*) ;; *) blob=$f ;; esac
   done
-done
-cp "$work/emb/kept" "$blob"
+  cp "$blob" "$dir/kept"
+  for c in $compilers; do
+    command -v "$c" > /dev/null 2>&1 || continue
+    if ! "$c" -c -I"$dir" -o "$dir/unit.o" "$dir/${name}_files.c" > "$dir/log" 2>&1; then
+      [ "$optional" = 1 ] && continue
+      runs=$((runs + 1))
+      echo "DIFFERENT: $c on the blob as written: the unit does not compile" >&2
+      head -n 10 "$dir/log" >&2
+      failures=$((failures + 1))
+      continue
+    fi
+    runs=$((runs + 1))
+    for change in longer shorter; do
+      runs=$((runs + 1))
+      cp "$dir/kept" "$blob"
+      case $change in
+        longer) printf 'x' >> "$blob" ;;
+        shorter) head -c "$(($(wc -c < "$dir/kept") - 1))" "$dir/kept" > "$blob" ;;
+      esac
+      if "$c" -c -I"$dir" -o "$dir/unit.o" "$dir/${name}_files.c" > "$dir/log" 2>&1; then
+        echo "DIFFERENT: $c built collection $name's unit on a blob changed ($change)" >&2
+        failures=$((failures + 1))
+      fi
+    done
+    cp "$dir/kept" "$blob"
+  done
+}
+# On the assembler's way, with gcc and with clang of each version here.
+blob_lengths len 0 gcc clang clang-19 clang-14 -- --use-asm 1
+# On the #embed way, with each compiler here whose #embed takes an offset
+# into the blob (a compiler without one cannot build this unit, which has no
+# text to fall back on).
+blob_lengths emb 1 clang-19 clang gcc -- --use-asm 0 --use-embed 1
 
 # Refusals: the message and status expected.
 mkdir -p bad/semi bad/bracket bad/dollar bad/colon bad/control bad/newline bad/dangling bad/loop bad/self bad/emptydir

@@ -1340,6 +1340,14 @@ elseif(ROW STREQUAL "depfile")
   # Builds with `how`, then asks what the next build has to do: nothing,
   # then something after a file with $ in its name changes, and after a
   # file is added to a folder with $ in its name.
+  # A kernel may stamp a file it was just asked about finer than the next
+  # file written, which can then look older by a few microseconds: each
+  # build starts a clock tick after the change, as a person's would.
+  macro(build_a_tick_later)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.05)
+    must(${build})
+  endmacro()
+
   function(build_twice how)
     if(how STREQUAL "Meson")
       set(build "${ninja}" -C "${WORK}/meson/build")
@@ -1352,25 +1360,19 @@ elseif(ROW STREQUAL "depfile")
     set(added [=[d$d/new$.txt]=])
     file(WRITE "${tree}/${changed}" "${changed}\n")
     file(REMOVE "${tree}/${added}")
-    # A kernel may stamp a file it was just asked about finer than the next
-    # file written, which can then look older by a few microseconds: each
-    # build starts a clock tick after the change, as a person's would.
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.05)
-    must(${build})
+    build_a_tick_later()
     set(what "after a build")
     expect_work(${how} none)
     file(WRITE "${tree}/${changed}" "changed\n")
     set(what "after ${changed} changed")
     expect_work(${how} some)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.05)
-    must(${build})
+    build_a_tick_later()
     set(what "after a build of the change")
     expect_work(${how} none)
     file(WRITE "${tree}/${added}" "new\n")
     set(what "after ${added} was added")
     expect_work(${how} some)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.05)
-    must(${build})
+    build_a_tick_later()
     set(what "after a build of the new file")
     expect_work(${how} none)
     message("${how}: a build after a build does nothing, and one after a change to a file named with \$ remakes it")
