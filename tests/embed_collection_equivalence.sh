@@ -321,6 +321,35 @@ blob_lengths len 0 gcc clang clang-19 clang-14 -- --use-asm 1
 # text to fall back on).
 blob_lengths emb 1 clang-19 clang gcc -- --use-asm 0 --use-embed 1
 
+# read_refusals NAME OPTION...: collection NAME of $F, made with the
+# OPTIONs, compiled with cc with the program read_refusals.c, which reads
+# big.txt (gzip shrinks it) and a (it does not) with a buffer one byte
+# short, and big.txt's gzip'd bytes cut short and changed, where
+# COMPRESSED says big.txt is stored compressed.
+read_refusals() {
+  name=$1 compressed=$2
+  shift 2
+  dir=$work/$name
+  runs=$((runs + 1))
+  "$program" collection all --name "$name" --directory "$F" "$@" --out "$dir" > /dev/null || exit 1
+  if ! cc -I"$dir" -DHEXARRAY_NAME="$name" -DHEXARRAY_HEADER="\"$name.h\"" -o "$dir/program" \
+      "$expected/read_refusals.c" "$dir/${name}_table.c" "$dir/${name}"_files*.c -ldeflate > "$dir/log" 2>&1; then
+    echo "DIFFERENT: read_refusals $name does not build" >&2
+    head -n 20 "$dir/log" >&2
+    failures=$((failures + 1))
+    return
+  fi
+  if ! "$dir/program" big.txt "$compressed" > "$dir/said" 2>&1 || ! "$dir/program" a 0 >> "$dir/said" 2>&1; then
+    echo "DIFFERENT: read_refusals $name ($*):" >&2
+    cat "$dir/said" >&2
+    failures=$((failures + 1))
+  fi
+}
+read_refusals only_asm 1 --compress gzip-only --use-asm 1 --units 2
+read_refusals only_text 1 --compress gzip-only --use-asm 0 --text 1
+read_refusals twins 0 --compress gzip --use-asm 1
+read_refusals plain_read 0 --use-asm 1
+
 # Refusals: the message and status expected.
 mkdir -p bad/semi bad/bracket bad/dollar bad/colon bad/control bad/newline bad/dangling bad/loop bad/self bad/emptydir
 : > "bad/semi/a;b"; : > "bad/bracket/a[1]"; : > 'bad/dollar/$(x)'; : > "bad/colon/a:b"
