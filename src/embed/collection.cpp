@@ -1384,7 +1384,7 @@ int embed_collection(const std::vector<std::string>& args) {
     const std::vector<std::string> rest(std::next(args.begin()), args.end());
     if (command == "plan" || command == "all") {
         if (rest.empty() || !rest[0].starts_with("--"))
-            return usage_of(command + " --name NAME --out DIR [OPTION...] [--] [FILE...]");
+            return usage_of(command + " --name NAME --out DIR [--compress gzip|gzip-only] [OPTION...] [--] [FILE...]");
         planned p;
         if (const int status = make_plan(rest, p); status != 0) return status;
         return command == "plan" ? write_plan(p) : all(p);
