@@ -273,7 +273,7 @@ compare table gzip-lengths table --name web --export 0 --use-asm 1 --list "$work
 # $F, made with the OPTIONs; with each COMPILER here, the unit as written
 # compiles (where OPTIONAL is 1, a compiler that cannot build it at all is
 # passed over) and one whose blob is a byte longer or shorter than hashed
-# does not.
+# does not; and so does the table, where it includes its data from a file.
 blob_lengths() {
   name=$1 optional=$2
   shift 2
@@ -285,34 +285,38 @@ blob_lengths() {
   shift
   dir=$work/$name
   "$program" collection all --name "$name" --directory "$F" "$@" --out "$dir" > /dev/null || exit 1
-  for f in "$dir/${name}_files".*; do
-    case $f in *.c | *.c.* | *.incbin) ;; *) blob=$f ;; esac
-  done
-  cp "$blob" "$dir/kept"
-  for c in $compilers; do
-    command -v "$c" > /dev/null 2>&1 || continue
-    if ! "$c" -c -I"$dir" -o "$dir/unit.o" "$dir/${name}_files.c" > "$dir/log" 2>&1; then
-      [ "$optional" = 1 ] && continue
-      runs=$((runs + 1))
-      echo "DIFFERENT: $c on the blob as written: the unit does not compile" >&2
-      head -n 10 "$dir/log" >&2
-      failures=$((failures + 1))
-      continue
-    fi
-    runs=$((runs + 1))
-    for change in longer shorter; do
-      runs=$((runs + 1))
-      cp "$dir/kept" "$blob"
-      case $change in
-        longer) printf 'x' >> "$blob" ;;
-        shorter) head -c "$(($(wc -c < "$dir/kept") - 1))" "$dir/kept" > "$blob" ;;
-      esac
-      if "$c" -c -I"$dir" -o "$dir/unit.o" "$dir/${name}_files.c" > "$dir/log" 2>&1; then
-        echo "DIFFERENT: $c built collection $name's unit on a blob changed ($change)" >&2
-        failures=$((failures + 1))
-      fi
+  for part in files table; do
+    blob=
+    for f in "$dir/${name}_$part".*; do
+      case $f in *.c | *.c.* | *.incbin | *".*") ;; *) blob=$f ;; esac
     done
-    cp "$dir/kept" "$blob"
+    [ -n "$blob" ] || continue
+    cp "$blob" "$dir/kept"
+    for c in $compilers; do
+      command -v "$c" > /dev/null 2>&1 || continue
+      if ! "$c" -c -I"$dir" -o "$dir/unit.o" "$dir/${name}_$part.c" > "$dir/log" 2>&1; then
+        [ "$optional" = 1 ] && continue
+        runs=$((runs + 1))
+        echo "DIFFERENT: $c on the blob as written: ${name}_$part.c does not compile" >&2
+        head -n 10 "$dir/log" >&2
+        failures=$((failures + 1))
+        continue
+      fi
+      runs=$((runs + 1))
+      for change in longer shorter; do
+        runs=$((runs + 1))
+        cp "$dir/kept" "$blob"
+        case $change in
+          longer) printf 'x' >> "$blob" ;;
+          shorter) head -c "$(($(wc -c < "$dir/kept") - 1))" "$dir/kept" > "$blob" ;;
+        esac
+        if "$c" -c -I"$dir" -o "$dir/unit.o" "$dir/${name}_$part.c" > "$dir/log" 2>&1; then
+          echo "DIFFERENT: $c built collection $name's ${name}_$part.c on its data changed ($change)" >&2
+          failures=$((failures + 1))
+        fi
+      done
+      cp "$dir/kept" "$blob"
+    done
   done
 }
 # On the assembler's way, with gcc and with clang of each version here.
