@@ -355,6 +355,46 @@ read_refusals only_text 1 --compress gzip-only --use-asm 0 --text 1
 read_refusals twins 0 --compress gzip --use-asm 1
 read_refusals plain_read 0 --use-asm 1
 
+# A big-endian machine reads the table as a little-endian one does: each
+# way of the asm's, the text's, and stored compressed, built for aarch64
+# with no C library (big_endian.c says what it checks), run with qemu, big-
+# and little-endian, where clang, ld.lld and qemu are here.
+if command -v clang > /dev/null 2>&1 && command -v ld.lld > /dev/null 2>&1 &&
+    command -v qemu-aarch64_be > /dev/null 2>&1 && command -v qemu-aarch64 > /dev/null 2>&1; then
+  mkdir -p endian/include
+  printf '#include <stddef.h>\nint memcmp(const void *a, const void *b, size_t n);\nvoid *memcpy(void *to, const void *from, size_t n);\n' \
+    > endian/include/string.h
+  printf '%s\n' '#include <stddef.h>' 'struct libdeflate_decompressor;' \
+    'enum libdeflate_result { LIBDEFLATE_SUCCESS = 0, LIBDEFLATE_BAD_DATA = 1 };' \
+    'struct libdeflate_decompressor *libdeflate_alloc_decompressor(void);' \
+    'void libdeflate_free_decompressor(struct libdeflate_decompressor *d);' \
+    'enum libdeflate_result libdeflate_gzip_decompress(struct libdeflate_decompressor *d, const void *in, size_t in_size, void *out, size_t out_size, size_t *made);' \
+    > endian/include/libdeflate.h
+  big_sum=$(sha256sum < "$F/big.txt" | cut -c1-64)
+  resource=$(clang -print-resource-dir)
+  for way in "asm|0|--use-asm 1 --compress gzip --units 2" "text|0|--use-asm 0 --text 1" \
+      "gzip_only|1|--use-asm 1 --compress gzip-only --units 2"; do
+    label=${way%%|*} rest=${way#*|}
+    gzip_only=${rest%%|*} options=${rest#*|}
+    # shellcheck disable=SC2086
+    "$program" collection all --name web --directory "$F" $options --out "endian/$label" > /dev/null || exit 1
+    for target in aarch64_be aarch64; do
+      runs=$((runs + 1))
+      if ! clang --target=$target-linux-gnu -O1 -ffreestanding -fno-builtin -nostdinc -isystem endian/include \
+          -isystem "$resource/include" -I"endian/$label" -DGZIP_ONLY=$gzip_only -DBIG_SUM="\"$big_sum\"" \
+          -nostdlib -static -fuse-ld=lld -o "endian/$label/$target" "$expected/big_endian.c" \
+          "endian/$label/web_table.c" endian/"$label"/web_files*.c > "endian/$label.log" 2>&1; then
+        echo "DIFFERENT: the $label way does not build for $target:" >&2
+        head -n 10 "endian/$label.log" >&2
+        failures=$((failures + 1))
+      elif ! "qemu-$target" "endian/$label/$target"; then
+        echo "DIFFERENT: the $label way on $target: big_endian.c's check $? failed" >&2
+        failures=$((failures + 1))
+      fi
+    done
+  done
+fi
+
 # Refusals: the message and status expected.
 mkdir -p bad/semi bad/bracket bad/dollar bad/colon bad/control bad/newline bad/dangling bad/loop bad/self bad/emptydir
 : > "bad/semi/a;b"; : > "bad/bracket/a[1]"; : > 'bad/dollar/$(x)'; : > "bad/colon/a:b"
