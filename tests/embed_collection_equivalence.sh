@@ -387,9 +387,13 @@ if command -v clang > /dev/null 2>&1 && command -v ld.lld > /dev/null 2>&1 &&
         echo "DIFFERENT: the $label way does not build for $target:" >&2
         head -n 10 "endian/$label.log" >&2
         failures=$((failures + 1))
-      elif ! "qemu-$target" "endian/$label/$target"; then
-        echo "DIFFERENT: the $label way on $target: big_endian.c's check $? failed" >&2
-        failures=$((failures + 1))
+      else
+        "qemu-$target" "endian/$label/$target"
+        status=$?
+        if [ "$status" -ne 0 ]; then
+          echo "DIFFERENT: the $label way on $target: big_endian.c's check $status failed" >&2
+          failures=$((failures + 1))
+        fi
       fi
     done
   done
