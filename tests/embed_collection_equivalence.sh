@@ -247,7 +247,7 @@ compare all built all --name web --directory "$F" --units 2 --text 1 --depfile d
   --use-asm 1 --use-embed 1 --export 1 --out $out
 compare all_one unbuildable all --name web --directory "$F" --use-asm 0 --use-embed 0 --out $out --depfile deps.d
 compare all_gzip built-gzip all --name web --directory "$F" --compress gzip --text 1 --units 3 --out $out
-compare all_gzip_only built-gzip all --name web --directory "$F" --compress gzip-only --text 1 --units 2 --use-asm 1 \
+compare all_gzip_only built-gzip all --name web --directory "$F" --compress gzip-only --text 1 --units 2 --use-asm 1 --use-embed 1 \
   --out $out
 printf '%s\n' "$T/a" "$T/dir/x" > files.txt
 compare built_missing plain all --name files --base "$T" --built "$T/made.bin" --out $out "$T/a"
