@@ -1,12 +1,12 @@
 # Builds tests/collection_view_test.cpp, the C++ view of a collection
-# (embed/hexarray/collection.hpp) against a table written by hand, with one
+# (embed/hexarray/collection.hpp) against a collection written by hand, with one
 # C++ compiler in each standard it knows from C++17, under its strictest
 # warnings as errors, and runs each program:
 #   cmake -DCOMPILER=<path> -DSOURCE_DIR=<hexarray source> -DWORK=<scratch dir> -P collection_view_test.cmake
 # The header is copied beside every collection's header and built with
 # whatever flags the project has, so a warning in it is a fault. Where the
 # compiler's sanitizers work, the programs run under AddressSanitizer and
-# UndefinedBehaviorSanitizer, which see a read past the table's end.
+# UndefinedBehaviorSanitizer, which see a read past a buffer's end.
 cmake_minimum_required(VERSION 3.18)
 
 if(NOT COMPILER)
@@ -95,13 +95,6 @@ if(sanitizers_ok)
 else()
   message("no sanitizers: ${COMPILER} cannot build and run a program with ${sanitizers}")
 endif()
-# The C unit is the generator's, checked for warnings by the embed tests;
-# here it only needs the same sanitizers and checks as the program.
-set(c_flags -O2)
-if(sanitizers_ok)
-  list(APPEND c_flags ${sanitizers})
-endif()
-
 # Each standard once, by the first spelling the compiler knows.
 set(standards "")
 foreach(spellings IN ITEMS "c++17" "c++20" "c++23;c++2b" "c++26;c++2c")
@@ -114,49 +107,46 @@ foreach(spellings IN ITEMS "c++17" "c++20" "c++23;c++2b" "c++26;c++2c")
   endforeach()
 endforeach()
 
-# The C lookups, from the templates a collection's table is made from, over
-# the fixture's names (the program checks they are the same), so that the
-# view and C are held to one answer. Compiled as C, as a user's build does.
-set(HEXARRAY_COLLECTION c_web)
-set(HEXARRAY_EXPORT 0)
-set(HEXARRAY_USE_ASM 0)
-# What hexarray-embed writes for @HEXARRAY_VISIBILITY@: the compilers that take
-# ELF or Mach-O visibility.
-set(HEXARRAY_VISIBILITY "defined(__GNUC__) && (defined(__ELF__) || defined(__APPLE__)) && !defined(__PCC__)")
-set(c_names [=[a]=] [=[a-b]=] [=[a.b]=] [=[a.txt]=] [=[a.txt.gz]=] [=[a/b]=] [=[a/b/c]=] [=[a_b]=] [=[a\xc3\xa9]=]
-            [=[css/img/logo.png]=] [=[css/site.css]=] [=[css2/x]=] [=[dir]=] [=[dir-a/x]=] [=[dir/x]=] [=[index.html]=] [=[index.html.gz]=] [=[\xc3\xa9t\xc3\xa9.txt]=]
-            [=[\xc3\xa9t\xc3\xa9/menu.txt]=])
-list(LENGTH c_names HEXARRAY_COUNT)
-set(c_entries "")
-foreach(name IN LISTS c_names)
-  # The length of the name as C reads it: each \xNN is one byte.
-  string(REGEX REPLACE "\\\\x[0-9a-f][0-9a-f]" "." plain "${name}")
-  string(LENGTH "${plain}" length)
-  string(APPEND c_entries "    {\"${name}\", ${length}, c_web_byte, 0, c_web_sha, \"\", NULL, 0},\n")
-endforeach()
-configure_file("${SOURCE_DIR}/embed/hexarray_collection.h.in" "${WORK}/c_web.h" @ONLY)
-file(READ "${SOURCE_DIR}/embed/hexarray_collection.c.in" c_unit)
-string(CONFIGURE "${c_unit}" c_unit @ONLY)
-string(REPLACE "\nHEXARRAY_DECLARATIONS\n"
-       "\nstatic const unsigned char c_web_byte[1] = {0};\nstatic const char c_web_sha[65] = {0};\n" c_unit "${c_unit}")
-string(REPLACE "\nHEXARRAY_ENTRIES\n" "\n${c_entries}" c_unit "${c_unit}")
-file(WRITE "${WORK}/c_web.c" "${c_unit}")
+# The header's include directory; until embed/hexarray_collection.h has the
+# read API (the table's rewrite lands on another branch), that header as the
+# collections of this round declare it, from a folder searched first.
+set(includes "-I${SOURCE_DIR}/embed")
+file(READ "${SOURCE_DIR}/embed/hexarray_collection.h" entry_header)
+if(NOT entry_header MATCHES "HEXARRAY_READ_OK")
+  file(WRITE "${WORK}/entry/hexarray_collection.h" [=[
+#ifndef HEXARRAY_COLLECTION_H
+#define HEXARRAY_COLLECTION_H
+#include <stddef.h>
+typedef struct hexarray_entry {
+    const char *name;
+    size_t name_size;
+    const unsigned char *data;
+    size_t size;
+    const unsigned char *gzip_data;
+    size_t gzip_size;
+    const char *mime;
+    char sha256[65];
+} hexarray_entry;
+enum { HEXARRAY_READ_OK = 0, HEXARRAY_READ_SHORT_BUFFER = 1, HEXARRAY_READ_CORRUPT = 2,
+       HEXARRAY_READ_NO_MEMORY = 3 };
+typedef struct hexarray_collection {
+    size_t count;
+    int (*entry)(size_t index, hexarray_entry *entry);
+    int (*find)(const char *path, size_t path_size, hexarray_entry *entry);
+    size_t (*list)(const char *dir, size_t dir_size, size_t *count);
+    int (*read)(const hexarray_entry *entry, void *buffer, size_t buffer_size);
+} hexarray_collection;
+#endif
+]=])
+  set(includes "-I${WORK}/entry" "-I${SOURCE_DIR}/embed")
+endif()
 
 string(REPLACE ";" " " shown_flags "${flags}")
 set(failed "")
 foreach(standard IN LISTS standards)
   string(REPLACE "+" "x" program "collection_view_${standard}")
   set(program "${WORK}/${program}")
-  execute_process(COMMAND "${COMPILER}" -x c ${c_flags} "-I${SOURCE_DIR}/embed" "-I${WORK}" -c "${WORK}/c_web.c"
-                          -o "${program}_c_web.o"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message("FAILED to compile the C lookups: ${COMPILER} -x c ${c_flags}\n${out}${err}")
-    list(APPEND failed "${standard} (C lookups)")
-    continue()
-  endif()
-  execute_process(COMMAND "${COMPILER}" -std=${standard} ${flags} -DTEST_WITH_C "-I${SOURCE_DIR}/embed" "-I${WORK}"
-                          "${test_source}" -x none "${program}_c_web.o" -o "${program}"
+  execute_process(COMMAND "${COMPILER}" -std=${standard} ${flags} ${includes} "${test_source}" -o "${program}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message("FAILED to compile: ${COMPILER} -std=${standard} ${shown_flags}\n${out}${err}")
