@@ -691,6 +691,80 @@ void ranges(const hexarray::collection& site) {
 }
 #endif
 
+#ifdef TEST_REAL_COLLECTION
+// The collection "real" that hexarray-embed made of the files under a
+// folder, stored as TEST_REAL_COLLECTION says (gzip: gzip'd twins; gzip-only:
+// gzip'd alone where smaller), whose expected bytes are the files themselves.
+#include "real.h"
+
+namespace {
+
+std::optional<std::vector<unsigned char>> file_bytes(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> out;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        out.push_back(static_cast<unsigned char>(c));
+    }
+    static_cast<void>(std::fclose(file));
+    return out;
+}
+
+// dir: the folder the collection was made of; names: its files' names, as
+// collection_view_test.cmake wrote them; compressible: those that gzip
+// makes far smaller, which gzip-only must store gzip'd alone, and the rest
+// too small to gain.
+void real(const std::string& dir, const std::vector<std::string_view>& names, bool gzip_only) {
+    const hexarray::collection site(real_collection);
+    const std::vector<std::string_view> compressible{"css/site.css", "index.html"};
+    std::vector<std::string_view> expected = names;
+    std::sort(expected.begin(), expected.end(), before);
+    expect(names_of(site) == expected, "the generated collection holds other names than the folder's", dir);
+    for (const std::string_view name : names) {
+        const std::optional<hexarray_entry> entry = site.find(name);
+        const std::optional<std::vector<unsigned char>> want = file_bytes(dir + "/" + std::string(name));
+        if (!entry || !want) {
+            expect(false, "the generated collection or the folder has no file", name);
+            continue;
+        }
+        const bool big = std::find(compressible.begin(), compressible.end(), name) != compressible.end();
+        expect(hexarray::compressed(*entry) == (gzip_only && big), "the generated entry is stored otherwise:", name);
+        expect(!hexarray::gzip_bytes(*entry).empty() == big, "the generated entry's gzip'd twin is otherwise:", name);
+        const auto data = hexarray::bytes(*entry);
+        expect(hexarray::compressed(*entry) || std::equal(data.begin(), data.end(), want->begin(), want->end()),
+               "bytes of the generated entry are not the file's", name);
+        expect(entry->size == want->size() && site.read(*entry) == want, "read of the generated entry is not the file",
+               name);
+        std::vector<unsigned char> exact(want->size());
+        expect(site.read(*entry, exact.data(), exact.size()) == hexarray::read_status::ok && exact == *want,
+               "read into a buffer of the file's size is not the file", name);
+        if (!want->empty()) {
+            std::vector<unsigned char> shorter(want->size() - 1, 0x5a);
+            expect(site.read(*entry, shorter.data(), shorter.size()) == hexarray::read_status::short_buffer,
+                   "read into a buffer one byte short is not refused for", name);
+        }
+        expect(hexarray::sha256(*entry).size() == 64, "the generated entry's SHA-256 is not 64 digits", name);
+    }
+    expect(names_of(site.list("dir")) == std::vector<std::string_view>{"dir/x"} && site.list("di").empty() &&
+               site.list("").size() == names.size(),
+           "list of the generated collection gives other names", "dir");
+    // gzip'd bytes that do not inflate are corrupt, as NAME_read of a compressed collection finds.
+    const std::optional<hexarray_entry> html = site.find("index.html");
+    if (gzip_only && html) {
+        hexarray_entry broken = *html;
+        const auto gzip = hexarray::gzip_bytes(broken);
+        std::vector<unsigned char> flipped(gzip.begin(), gzip.end());
+        flipped.at(flipped.size() / 2) ^= 0x40U;
+        broken.gzip_data = flipped.data();
+        expect(!site.read(broken), "read of gzip'd bytes that do not inflate gives bytes", "index.html");
+    }
+}
+
+}  // namespace
+#endif
+
 // The free functions are constant expressions over a constant entry.
 constexpr hexarray_entry constant_entry{"a.b",   3, binary_data.data(),         6,
                                         nullptr, 0, "application/octet-stream", BINARY_SHA};
@@ -709,7 +783,20 @@ static_assert(constant_hand.begin().index() == 0 && hexarray::collection().empty
 
 }  // namespace
 
-int main() {
+// With TEST_REAL_COLLECTION: the folder the collection was made of, then its files' names.
+int main(int argc, char** argv) {
+#ifdef TEST_REAL_COLLECTION
+    const std::vector<std::string_view> args(argv, std::next(argv, argc));
+    if (args.size() < 2) {
+        static_cast<void>(std::fprintf(stderr, "usage: collection_view_test FOLDER NAME...\n"));
+        return 2;
+    }
+    real(std::string(args.at(1)), std::vector<std::string_view>(std::next(args.begin(), 2), args.end()),
+         std::string_view(TEST_REAL_COLLECTION) == "gzip-only");
+#else
+    static_cast<void>(argc);
+    static_cast<void>(argv);
+#endif
     const hexarray::collection site(hand_collection);
     expect(constant_hand.size() == records.size(), "a constant view of the collection is not whole", "");
     fixture_is_in_order();

@@ -2,7 +2,12 @@
 # (embed/hexarray/collection.hpp) against a collection written by hand, with one
 # C++ compiler in each standard it knows from C++17, under its strictest
 # warnings as errors, and runs each program:
-#   cmake -DCOMPILER=<path> -DSOURCE_DIR=<hexarray source> -DWORK=<scratch dir> -P collection_view_test.cmake
+#   cmake -DCOMPILER=<path> -DSOURCE_DIR=<hexarray source> -DWORK=<scratch dir> [-DEMBED=<hexarray-embed>]
+#         -P collection_view_test.cmake
+# With EMBED, the same program also reads a collection that hexarray-embed
+# makes of a folder written here, stored with gzip'd twins and stored
+# gzip'd alone (inflated by libdeflate, where the compiler links it), and
+# checks each entry against its file.
 # The header is copied beside every collection's header and built with
 # whatever flags the project has, so a warning in it is a fault. Where the
 # compiler's sanitizers work, the programs run under AddressSanitizer and
@@ -95,6 +100,13 @@ if(sanitizers_ok)
 else()
   message("no sanitizers: ${COMPILER} cannot build and run a program with ${sanitizers}")
 endif()
+# The generated C units are the generator's, checked for warnings by the
+# embed tests; here they only need the same sanitizers as the program.
+set(c_flags -O2)
+if(sanitizers_ok)
+  list(APPEND c_flags ${sanitizers})
+endif()
+
 # Each standard once, by the first spelling the compiler knows.
 set(standards "")
 foreach(spellings IN ITEMS "c++17" "c++20" "c++23;c++2b" "c++26;c++2c")
@@ -107,59 +119,91 @@ foreach(spellings IN ITEMS "c++17" "c++20" "c++23;c++2b" "c++26;c++2c")
   endforeach()
 endforeach()
 
-# The header's include directory; until embed/hexarray_collection.h has the
-# read API (the table's rewrite lands on another branch), that header as the
-# collections of this round declare it, from a folder searched first.
-set(includes "-I${SOURCE_DIR}/embed")
-file(READ "${SOURCE_DIR}/embed/hexarray_collection.h" entry_header)
-if(NOT entry_header MATCHES "HEXARRAY_READ_OK")
-  file(WRITE "${WORK}/entry/hexarray_collection.h" [=[
-#ifndef HEXARRAY_COLLECTION_H
-#define HEXARRAY_COLLECTION_H
-#include <stddef.h>
-typedef struct hexarray_entry {
-    const char *name;
-    size_t name_size;
-    const unsigned char *data;
-    size_t size;
-    const unsigned char *gzip_data;
-    size_t gzip_size;
-    const char *mime;
-    char sha256[65];
-} hexarray_entry;
-enum { HEXARRAY_READ_OK = 0, HEXARRAY_READ_SHORT_BUFFER = 1, HEXARRAY_READ_CORRUPT = 2,
-       HEXARRAY_READ_NO_MEMORY = 3 };
-typedef struct hexarray_collection {
-    size_t count;
-    int (*entry)(size_t index, hexarray_entry *entry);
-    int (*find)(const char *path, size_t path_size, hexarray_entry *entry);
-    size_t (*list)(const char *dir, size_t dir_size, size_t *count);
-    int (*read)(const hexarray_entry *entry, void *buffer, size_t buffer_size);
-} hexarray_collection;
-#endif
-]=])
-  set(includes "-I${WORK}/entry" "-I${SOURCE_DIR}/embed")
+# Each way of storing the real collection: "" is none, the hand-written one alone.
+set(stores "")
+set(failed "")
+if(EMBED)
+  # Names that start one another, bytes above 0x7f, an empty and a 1-byte
+  # file, and two that gzip makes far smaller, which the program names too.
+  set(folder "${WORK}/folder")
+  file(MAKE_DIRECTORY "${folder}/css" "${folder}/dir" "${folder}/dir-a")
+  file(WRITE "${folder}/a" "text\n")
+  file(WRITE "${folder}/a_b" "")
+  file(WRITE "${folder}/dir/x" "x\n")
+  file(WRITE "${folder}/dir-a/x" "y\n")
+  file(WRITE "${folder}/été.txt" "été\n")
+  string(REPEAT "<p>embedded, embedded</p>\n" 100 html)
+  file(WRITE "${folder}/index.html" "${html}")
+  file(WRITE "${folder}/css/site.css" "${html}")
+  # CMake writes no 0 byte; printf's octal escapes do.
+  execute_process(COMMAND sh -c "printf '\\377\\000\\200\\177\\303\\251' > a.b && printf '\\200' > dir.txt"
+                  WORKING_DIRECTORY "${folder}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "could not write the folder's binary files with printf")
+  endif()
+  set(real_names a a.b a_b dir.txt dir/x dir-a/x index.html css/site.css "été.txt")
+  file(WRITE "${WORK}/probe_deflate.c" "#include <libdeflate.h>\nint main(void) { return libdeflate_alloc_decompressor() == 0; }\n")
+  execute_process(COMMAND "${COMPILER}" -x c "${WORK}/probe_deflate.c" -ldeflate -o "${WORK}/probe_deflate"
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  set(stores gzip)
+  if(rc EQUAL 0)
+    list(APPEND stores gzip-only)
+  else()
+    message("no gzip-only collection: ${COMPILER} does not link libdeflate (Debian: libdeflate-dev)")
+  endif()
+  foreach(store IN LISTS stores)
+    set(out "${WORK}/real-${store}")
+    execute_process(COMMAND "${EMBED}" collection all --name real --directory "${folder}" --out "${out}"
+                            --compress ${store} --use-asm 1 --stamp "${out}/real.stamp"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out_text ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "hexarray-embed could not make the collection (--compress ${store}):\n${out_text}${err}")
+    endif()
+    set(objects_${store} "")
+    foreach(unit real_files real_table)
+      execute_process(COMMAND "${COMPILER}" -x c ${c_flags} "-I${out}" -c "${out}/${unit}.c" -o "${out}/${unit}.o"
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE out_text ERROR_VARIABLE err)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "FAILED to compile ${out}/${unit}.c: ${COMPILER} -x c ${c_flags}\n${out_text}${err}")
+      endif()
+      list(APPEND objects_${store} "${out}/${unit}.o")
+    endforeach()
+  endforeach()
+  list(TRANSFORM stores PREPEND "real-")
 endif()
+list(PREPEND stores hand)
 
 string(REPLACE ";" " " shown_flags "${flags}")
-set(failed "")
 foreach(standard IN LISTS standards)
-  string(REPLACE "+" "x" program "collection_view_${standard}")
-  set(program "${WORK}/${program}")
-  execute_process(COMMAND "${COMPILER}" -std=${standard} ${flags} ${includes} "${test_source}" -o "${program}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message("FAILED to compile: ${COMPILER} -std=${standard} ${shown_flags}\n${out}${err}")
-    list(APPEND failed "${standard} (compile)")
-    continue()
-  endif()
-  execute_process(COMMAND "${program}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message("FAILED to run: ${COMPILER} -std=${standard} ${shown_flags}: ${rc}\n${out}${err}")
-    list(APPEND failed "${standard} (run)")
-    continue()
-  endif()
-  message("passed: ${COMPILER} -std=${standard} ${shown_flags}")
+  foreach(store IN LISTS stores)
+    string(REPLACE "+" "x" program "collection_view_${standard}_${store}")
+    set(program "${WORK}/${program}")
+    set(program_args "")
+    set(real_flags "")
+    if(store MATCHES "^real-(.*)")
+      set(real_flags "-DTEST_REAL_COLLECTION=\"${CMAKE_MATCH_1}\"" "-I${WORK}/${store}" -x none
+                     ${objects_${CMAKE_MATCH_1}})
+      if(CMAKE_MATCH_1 STREQUAL "gzip-only")
+        list(APPEND real_flags -ldeflate)
+      endif()
+      set(program_args "${folder}" ${real_names})
+    endif()
+    execute_process(COMMAND "${COMPILER}" -std=${standard} ${flags} "-I${SOURCE_DIR}/embed" "${test_source}"
+                            ${real_flags} -o "${program}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message("FAILED to compile (${store}): ${COMPILER} -std=${standard} ${shown_flags}\n${out}${err}")
+      list(APPEND failed "${standard} ${store} (compile)")
+      continue()
+    endif()
+    execute_process(COMMAND "${program}" ${program_args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message("FAILED to run (${store}): ${COMPILER} -std=${standard} ${shown_flags}: ${rc}\n${out}${err}")
+      list(APPEND failed "${standard} ${store} (run)")
+      continue()
+    endif()
+    message("passed (${store}): ${COMPILER} -std=${standard} ${shown_flags}")
+  endforeach()
 endforeach()
 if(failed)
   message(FATAL_ERROR "${COMPILER} failed in: ${failed}")
