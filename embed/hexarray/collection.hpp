@@ -59,7 +59,7 @@
 #endif
 
 // sha256(entry) views the entry's own array: clang then warns where the
-// view outlives the entry, such as one kept from *web.find(...).
+// view outlives a temporary entry, such as one kept from sha256(web[0]).
 #if defined(__has_cpp_attribute)
 #if __has_cpp_attribute(clang::lifetimebound)
 #define HEXARRAY_LIFETIMEBOUND [[clang::lifetimebound]]
