@@ -282,7 +282,7 @@ public:
     using reference = hexarray_entry;
     using const_iterator = iterator;
 
-    // No collection: empty, and it reads nothing.
+    // No collection: empty, and every read of it answers read_status::corrupt.
     constexpr collection() noexcept = default;
     // NAME_collection; its count is read when asked, so a view at namespace
     // scope is constant-initialized, and is whole however the table grows.
