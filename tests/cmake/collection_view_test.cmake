@@ -1,12 +1,17 @@
 # Builds tests/collection_view_test.cpp, the C++ view of a collection
-# (embed/hexarray/collection.hpp) against a table written by hand, with one
+# (embed/hexarray/collection.hpp) against a collection written by hand, with one
 # C++ compiler in each standard it knows from C++17, under its strictest
 # warnings as errors, and runs each program:
-#   cmake -DCOMPILER=<path> -DSOURCE_DIR=<hexarray source> -DWORK=<scratch dir> -P collection_view_test.cmake
+#   cmake -DCOMPILER=<path> -DSOURCE_DIR=<hexarray source> -DWORK=<scratch dir> [-DEMBED=<hexarray-embed>]
+#         -P collection_view_test.cmake
+# With EMBED, the same program also reads a collection that hexarray-embed
+# makes of a folder written here, stored with gzip'd twins and stored
+# gzip'd alone (inflated by libdeflate, where the compiler links it), and
+# checks each entry against its file.
 # The header is copied beside every collection's header and built with
 # whatever flags the project has, so a warning in it is a fault. Where the
 # compiler's sanitizers work, the programs run under AddressSanitizer and
-# UndefinedBehaviorSanitizer, which see a read past the table's end.
+# UndefinedBehaviorSanitizer, which see a read past a buffer's end.
 cmake_minimum_required(VERSION 3.18)
 
 if(NOT COMPILER)
@@ -95,8 +100,8 @@ if(sanitizers_ok)
 else()
   message("no sanitizers: ${COMPILER} cannot build and run a program with ${sanitizers}")
 endif()
-# The C unit is the generator's, checked for warnings by the embed tests;
-# here it only needs the same sanitizers and checks as the program.
+# The generated C units are the generator's, checked for warnings by the
+# embed tests; here they only need the same sanitizers as the program.
 set(c_flags -O2)
 if(sanitizers_ok)
   list(APPEND c_flags ${sanitizers})
@@ -114,62 +119,91 @@ foreach(spellings IN ITEMS "c++17" "c++20" "c++23;c++2b" "c++26;c++2c")
   endforeach()
 endforeach()
 
-# The C lookups, from the templates a collection's table is made from, over
-# the fixture's names (the program checks they are the same), so that the
-# view and C are held to one answer. Compiled as C, as a user's build does.
-set(HEXARRAY_COLLECTION c_web)
-set(HEXARRAY_EXPORT 0)
-set(HEXARRAY_USE_ASM 0)
-# What hexarray-embed writes for @HEXARRAY_VISIBILITY@: the compilers that take
-# ELF or Mach-O visibility.
-set(HEXARRAY_VISIBILITY "defined(__GNUC__) && (defined(__ELF__) || defined(__APPLE__)) && !defined(__PCC__)")
-set(c_names [=[a]=] [=[a-b]=] [=[a.b]=] [=[a.txt]=] [=[a.txt.gz]=] [=[a/b]=] [=[a/b/c]=] [=[a_b]=] [=[a\xc3\xa9]=]
-            [=[css/img/logo.png]=] [=[css/site.css]=] [=[css2/x]=] [=[dir]=] [=[dir-a/x]=] [=[dir/x]=] [=[index.html]=] [=[index.html.gz]=] [=[\xc3\xa9t\xc3\xa9.txt]=]
-            [=[\xc3\xa9t\xc3\xa9/menu.txt]=])
-list(LENGTH c_names HEXARRAY_COUNT)
-set(c_entries "")
-foreach(name IN LISTS c_names)
-  # The length of the name as C reads it: each \xNN is one byte.
-  string(REGEX REPLACE "\\\\x[0-9a-f][0-9a-f]" "." plain "${name}")
-  string(LENGTH "${plain}" length)
-  string(APPEND c_entries "    {\"${name}\", ${length}, c_web_byte, 0, c_web_sha, \"\", NULL, 0},\n")
-endforeach()
-configure_file("${SOURCE_DIR}/embed/hexarray_collection.h.in" "${WORK}/c_web.h" @ONLY)
-file(READ "${SOURCE_DIR}/embed/hexarray_collection.c.in" c_unit)
-string(CONFIGURE "${c_unit}" c_unit @ONLY)
-string(REPLACE "\nHEXARRAY_DECLARATIONS\n"
-       "\nstatic const unsigned char c_web_byte[1] = {0};\nstatic const char c_web_sha[65] = {0};\n" c_unit "${c_unit}")
-string(REPLACE "\nHEXARRAY_ENTRIES\n" "\n${c_entries}" c_unit "${c_unit}")
-file(WRITE "${WORK}/c_web.c" "${c_unit}")
+# Each way of storing the real collection: "" is none, the hand-written one alone.
+set(stores "")
+set(failed "")
+if(EMBED)
+  # Names that start one another, bytes above 0x7f, an empty and a 1-byte
+  # file, and two that gzip makes far smaller, which the program names too.
+  set(folder "${WORK}/folder")
+  file(MAKE_DIRECTORY "${folder}/css" "${folder}/dir" "${folder}/dir-a")
+  file(WRITE "${folder}/a" "text\n")
+  file(WRITE "${folder}/a_b" "")
+  file(WRITE "${folder}/dir/x" "x\n")
+  file(WRITE "${folder}/dir-a/x" "y\n")
+  file(WRITE "${folder}/été.txt" "été\n")
+  string(REPEAT "<p>embedded, embedded</p>\n" 100 html)
+  file(WRITE "${folder}/index.html" "${html}")
+  file(WRITE "${folder}/css/site.css" "${html}")
+  # CMake writes no 0 byte; printf's octal escapes do.
+  execute_process(COMMAND sh -c "printf '\\377\\000\\200\\177\\303\\251' > a.b && printf '\\200' > dir.txt"
+                  WORKING_DIRECTORY "${folder}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "could not write the folder's binary files with printf")
+  endif()
+  set(real_names a a.b a_b dir.txt dir/x dir-a/x index.html css/site.css "été.txt")
+  file(WRITE "${WORK}/probe_deflate.c" "#include <libdeflate.h>\nint main(void) { return libdeflate_alloc_decompressor() == 0; }\n")
+  execute_process(COMMAND "${COMPILER}" -x c "${WORK}/probe_deflate.c" -ldeflate -o "${WORK}/probe_deflate"
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  set(stores gzip)
+  if(rc EQUAL 0)
+    list(APPEND stores gzip-only)
+  else()
+    message("no gzip-only collection: ${COMPILER} does not link libdeflate (Debian: libdeflate-dev)")
+  endif()
+  foreach(store IN LISTS stores)
+    set(out "${WORK}/real-${store}")
+    execute_process(COMMAND "${EMBED}" collection all --name real --directory "${folder}" --out "${out}"
+                            --compress ${store} --use-asm 1 --stamp "${out}/real.stamp"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out_text ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "hexarray-embed could not make the collection (--compress ${store}):\n${out_text}${err}")
+    endif()
+    set(objects_${store} "")
+    foreach(unit real_files real_table)
+      execute_process(COMMAND "${COMPILER}" -x c ${c_flags} "-I${out}" -c "${out}/${unit}.c" -o "${out}/${unit}.o"
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE out_text ERROR_VARIABLE err)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "FAILED to compile ${out}/${unit}.c: ${COMPILER} -x c ${c_flags}\n${out_text}${err}")
+      endif()
+      list(APPEND objects_${store} "${out}/${unit}.o")
+    endforeach()
+  endforeach()
+  list(TRANSFORM stores PREPEND "real-")
+endif()
+list(PREPEND stores hand)
 
 string(REPLACE ";" " " shown_flags "${flags}")
-set(failed "")
 foreach(standard IN LISTS standards)
-  string(REPLACE "+" "x" program "collection_view_${standard}")
-  set(program "${WORK}/${program}")
-  execute_process(COMMAND "${COMPILER}" -x c ${c_flags} "-I${SOURCE_DIR}/embed" "-I${WORK}" -c "${WORK}/c_web.c"
-                          -o "${program}_c_web.o"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message("FAILED to compile the C lookups: ${COMPILER} -x c ${c_flags}\n${out}${err}")
-    list(APPEND failed "${standard} (C lookups)")
-    continue()
-  endif()
-  execute_process(COMMAND "${COMPILER}" -std=${standard} ${flags} -DTEST_WITH_C "-I${SOURCE_DIR}/embed" "-I${WORK}"
-                          "${test_source}" -x none "${program}_c_web.o" -o "${program}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message("FAILED to compile: ${COMPILER} -std=${standard} ${shown_flags}\n${out}${err}")
-    list(APPEND failed "${standard} (compile)")
-    continue()
-  endif()
-  execute_process(COMMAND "${program}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message("FAILED to run: ${COMPILER} -std=${standard} ${shown_flags}: ${rc}\n${out}${err}")
-    list(APPEND failed "${standard} (run)")
-    continue()
-  endif()
-  message("passed: ${COMPILER} -std=${standard} ${shown_flags}")
+  foreach(store IN LISTS stores)
+    string(REPLACE "+" "x" program "collection_view_${standard}_${store}")
+    set(program "${WORK}/${program}")
+    set(program_args "")
+    set(real_flags "")
+    if(store MATCHES "^real-(.*)")
+      set(real_flags "-DTEST_REAL_COLLECTION=\"${CMAKE_MATCH_1}\"" "-I${WORK}/${store}" -x none
+                     ${objects_${CMAKE_MATCH_1}})
+      if(CMAKE_MATCH_1 STREQUAL "gzip-only")
+        list(APPEND real_flags -ldeflate)
+      endif()
+      set(program_args "${folder}" ${real_names})
+    endif()
+    execute_process(COMMAND "${COMPILER}" -std=${standard} ${flags} "-I${SOURCE_DIR}/embed" "${test_source}"
+                            ${real_flags} -o "${program}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message("FAILED to compile (${store}): ${COMPILER} -std=${standard} ${shown_flags}\n${out}${err}")
+      list(APPEND failed "${standard} ${store} (compile)")
+      continue()
+    endif()
+    execute_process(COMMAND "${program}" ${program_args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message("FAILED to run (${store}): ${COMPILER} -std=${standard} ${shown_flags}: ${rc}\n${out}${err}")
+      list(APPEND failed "${standard} ${store} (run)")
+      continue()
+    endif()
+    message("passed (${store}): ${COMPILER} -std=${standard} ${shown_flags}")
+  endforeach()
 endforeach()
 if(failed)
   message(FATAL_ERROR "${COMPILER} failed in: ${failed}")
