@@ -9,6 +9,8 @@
 #             and a COMPRESS gzip collection do not link it
 #   missing   no libdeflate for the target, or another machine's: configure
 #             stops, naming the collection, the target and the package
+#   cross     an aarch64 build finds the target's libdeflate below its
+#             find root, not the build machine's, and links it
 #   agree     the same tree gzip-only through CMake, Make and Meson (where
 #             this machine has them): the same entries, stored or compressed
 #             alike, the same gzip'd bytes, each read back as its file
@@ -312,6 +314,62 @@ hexarray_embed_collection(app packed DIRECTORY tree ${option})
     math(EXPR i "${i} + 1")
   endforeach()
   message("${i} cases: refused with the collection, the target and the package named, or configured where nothing inflates")
+
+elseif(ROW STREQUAL "cross")
+  # A cross build finds the target's libdeflate below its find root, not
+  # the build machine's in /usr: a stand-in for aarch64, whose functions
+  # only say the bytes are bad, in a root of its own, its header the build
+  # machine's (libdeflate.h is the same on every machine).
+  find_program(cross_gcc aarch64-linux-gnu-gcc)
+  find_program(cross_ar aarch64-linux-gnu-ar)
+  if(NOT cross_gcc OR NOT cross_ar OR NOT IS_DIRECTORY /usr/aarch64-linux-gnu OR NOT EXISTS /usr/include/libdeflate.h)
+    skip("this row needs aarch64-linux-gnu-gcc, its C library and the build machine's libdeflate.h")
+    return()
+  endif()
+  set(root "${WORK}/root")
+  file(MAKE_DIRECTORY "${root}/usr/include" "${root}/usr/lib/aarch64-linux-gnu")
+  file(COPY /usr/include/libdeflate.h DESTINATION "${root}/usr/include")
+  file(WRITE "${WORK}/stand-in.c" [=[
+#include <libdeflate.h>
+static struct libdeflate_decompressor *none;
+struct libdeflate_decompressor *libdeflate_alloc_decompressor(void) { return none; }
+void libdeflate_free_decompressor(struct libdeflate_decompressor *d) { (void)d; }
+enum libdeflate_result libdeflate_gzip_decompress(struct libdeflate_decompressor *d, const void *in, size_t in_size,
+                                                  void *out, size_t out_size, size_t *made) {
+    (void)d, (void)in, (void)in_size, (void)out, (void)out_size, (void)made;
+    return LIBDEFLATE_BAD_DATA;
+}
+]=])
+  must("${cross_gcc}" -I "${root}/usr/include" -c -o "${WORK}/stand-in.o" "${WORK}/stand-in.c")
+  must("${cross_ar}" rcs "${root}/usr/lib/aarch64-linux-gnu/libdeflate.a" "${WORK}/stand-in.o")
+  file(WRITE "${WORK}/aarch64.cmake" "set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_C_COMPILER \"${cross_gcc}\")
+set(CMAKE_FIND_ROOT_PATH \"${root}\" /usr/aarch64-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+")
+  write_tree("${src}/tree")
+  file(WRITE "${src}/main.c" "#include \"packed.h\"\nint main(void) { return (int)packed_count; }\n")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_inflate_cross LANGUAGES C)
+${imported}
+add_executable(app main.c)
+hexarray_embed_collection(app packed DIRECTORY tree COMPRESS gzip-only)
+")
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_TOOLCHAIN_FILE=${WORK}/aarch64.cmake")
+  file(STRINGS "${bin}/CMakeCache.txt" found REGEX "^HEXARRAY_LIBDEFLATE_(LIBRARY|INCLUDE_DIR):")
+  if(NOT found MATCHES "LIBRARY:FILEPATH=${root}/usr/lib/aarch64-linux-gnu/libdeflate.a"
+     OR NOT found MATCHES "INCLUDE_DIR:PATH=${root}/usr/include")
+    message(FATAL_ERROR "the cross build did not take the target's libdeflate below ${root}:\n${found}")
+  endif()
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  execute_process(COMMAND readelf -h "${bin}/app" OUTPUT_VARIABLE header)
+  if(NOT header MATCHES "AArch64")
+    message(FATAL_ERROR "the cross build's program is no aarch64 program:\n${header}")
+  endif()
+  message("the aarch64 build found and linked its root's libdeflate, not the build machine's")
 
 elseif(ROW STREQUAL "agree")
   write_tree("${src}/tree")
