@@ -11,9 +11,11 @@
 #             stops, naming the collection, the target and the package
 #   cross     an aarch64 build finds the target's libdeflate below its
 #             find root, not the build machine's, and links it
-#   agree     the same tree gzip-only through CMake, Make and Meson (where
-#             this machine has them): the same entries, stored or compressed
-#             alike, the same gzip'd bytes, each read back as its file
+#   agree     the same tree gzip-only through CMake, Make (docs/make.md's
+#             block that finds libdeflate) and Meson, where this machine has
+#             them: the same entries, stored or compressed alike, the same
+#             gzip'd bytes, each read back as its file; Make's -ldeflate
+#             without pkg-config, and its stop where nothing finds it
 cmake_minimum_required(VERSION 3.18...4.2)
 
 include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
@@ -398,24 +400,46 @@ hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip-only)
   endif()
   expect_read(CMake gzip-only "${bin}/app")
 
-  # Make, with the variables of docs/make.md's rule for libdeflate.
+  # Make, with docs/make.md's block that finds libdeflate, as a user
+  # copies it: through pkg-config, through the compiler's search where
+  # pkg-config has none, and a stop that names the collection where neither
+  # finds it (a link that cannot link anything stands for that).
   find_program(make NAMES gmake make)
   if(make)
+    file(READ "${SOURCE_DIR}/docs/make.md" page)
+    string(REGEX MATCH "\n```make\n(# libdeflate, which a collection stored compressed[^`]*)```" block "${page}")
+    if(NOT block)
+      message(FATAL_ERROR "docs/make.md holds no block that finds libdeflate")
+    endif()
     file(MAKE_DIRECTORY "${WORK}/make")
-    file(WRITE "${WORK}/make/Makefile" "HEXARRAY_INFLATE_CFLAGS ?= \$(shell pkg-config --cflags libdeflate)
-HEXARRAY_INFLATE_LIBS ?= \$(shell pkg-config --libs libdeflate)
+    file(WRITE "${WORK}/make/Makefile" "${CMAKE_MATCH_1}
 app: main.o embed/tree_files.o embed/tree_table.o
 	\$(CC) -o \$@ \$^ \$(HEXARRAY_INFLATE_LIBS)
 embed/tree.stamp:
+	\$(call hexarray_inflate,tree)
 	'${HEXARRAY_EMBED}' collection all --name tree --directory '${src}/tree' --out embed --use-asm 1 --use-embed 1 --text 0 --compress gzip-only --stamp \$@
 embed/tree.h embed/tree_files.c embed/tree_table.c: | embed/tree.stamp ;
 main.o: ${src}/main.c embed/tree.h
 	\$(CC) -Iembed -c -o \$@ ${src}/main.c
 embed/%.o: embed/%.c embed/tree.h
 	\$(CC) \$(HEXARRAY_INFLATE_CFLAGS) -c -o \$@ \$<
+libs:
+	@echo '\$(HEXARRAY_INFLATE_LIBS)'
 ")
     must("${make}" -C "${WORK}/make" "CC=${COMPILER}")
     expect_read(Make gzip-only "${WORK}/make/app" SAME_GZIP "${WORK}/saved_CMake")
+    run("${make}" -C "${WORK}/make" -s "CC=${COMPILER}" PKG_CONFIG=false libs)
+    if(NOT rc EQUAL 0 OR NOT out STREQUAL "-ldeflate\n")
+      message(FATAL_ERROR "Make with no libdeflate.pc: want -ldeflate, got (${rc}) '${out}'")
+    endif()
+    file(REMOVE_RECURSE "${WORK}/make/embed")
+    run("${make}" -C "${WORK}/make" "CC=${COMPILER}" PKG_CONFIG=false LDFLAGS=-Wl,--no-such-option)
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "Make with no libdeflate found built the collection stored compressed")
+    endif()
+    expect_in("hexarray: collection tree is stored compressed (--compress gzip-only) and needs libdeflate for the "
+              "machine the program runs on, which neither false nor ${COMPILER} finds: install libdeflate-dev")
+    message("Make: -ldeflate where pkg-config has no libdeflate.pc, and a stop naming the collection where neither finds it")
   else()
     message("Make: not on this machine, so its table is not compared")
   endif()
