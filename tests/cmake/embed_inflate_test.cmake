@@ -12,7 +12,7 @@
 #   cross     an aarch64 build finds the target's libdeflate below its
 #             find root, not the build machine's, and links it
 #   agree     the same tree gzip-only through CMake, Make (docs/make.md's
-#             block that finds libdeflate) and Meson, where this machine has
+#             block that finds libdeflate) and Meson (docs/meson.md's), where this machine has
 #             them: the same entries, stored or compressed alike, the same
 #             gzip'd bytes, each read back as its file; Make's -ldeflate
 #             without pkg-config, and its stop where nothing finds it
@@ -444,18 +444,25 @@ libs:
     message("Make: not on this machine, so its table is not compared")
   endif()
 
-  # Meson, with dependency('libdeflate') for the host machine, as
-  # docs/meson.md's recipe takes it.
+  # Meson, with docs/meson.md's lines that find libdeflate for the host
+  # machine, as a user copies them.
   find_program(meson NAMES meson)
   find_program(ninja NAMES ninja ninja-build)
   if(meson AND ninja)
+    file(READ "${SOURCE_DIR}/docs/meson.md" page)
+    string(REGEX MATCH "\n```meson\n(# libdeflate for the host machine[^`]*)\nweb = custom_target" block "${page}")
+    if(NOT block)
+      message(FATAL_ERROR "docs/meson.md holds no lines that find libdeflate")
+    endif()
     file(MAKE_DIRECTORY "${WORK}/meson")
     file(COPY "${src}/main.c" DESTINATION "${WORK}/meson")
     file(WRITE "${WORK}/meson/meson.build" "project('embed_inflate_agree', 'c')
+cc = meson.get_compiler('c')
+${CMAKE_MATCH_1}
 tree = custom_target('tree', output: ['tree.stamp', 'tree.h', 'hexarray_collection.h', 'tree_files.c', 'tree_table.c'],
   command: ['${HEXARRAY_EMBED}', 'collection', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@',
             '--use-asm', '1', '--use-embed', '1', '--text', '0', '--compress', 'gzip-only', '--stamp', '@OUTPUT0@'])
-executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4], dependencies: dependency('libdeflate'))
+executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4], dependencies: inflate)
 ")
     must("${meson}" setup "${WORK}/meson/build" "${WORK}/meson" --native-file /dev/null)
     must("${ninja}" -C "${WORK}/meson/build")
