@@ -18,11 +18,12 @@ static void print(const unsigned char *data, size_t size) {
 int main(int argc, char **argv) {
     if (argc == 3) {
         const char *path = argv[2];
-        const hexarray_entry *entry = strcmp(argv[1], "dist") == 0 ? dist_find(path, strlen(path))
-                                                                   : web_find(path, strlen(path));
-        if (entry == NULL) return 2;
-        print(entry->data, entry->size);
-        return entry->data[entry->size] == 0 ? 0 : 1;
+        hexarray_entry entry;
+        const int found = strcmp(argv[1], "dist") == 0 ? dist_find(path, strlen(path), &entry)
+                                                       : web_find(path, strlen(path), &entry);
+        if (!found) return 2;
+        print(entry.data, entry.size);
+        return entry.data[entry.size] == 0 ? 0 : 1;
     }
     print(greeting_txt, greeting_txt_size);
     return greeting_txt[greeting_txt_size] == 0 ? 0 : 1;
