@@ -171,7 +171,8 @@ static ssize_t no_body(void *cls, uint64_t position, char *buffer, size_t size) 
    where the collection holds the entry gzip'd alone, inflated into a buffer
    that the response frees, for a GET alone. */
 static struct MHD_Response *file_response(const hexarray_entry *entry, int body) {
-    if (entry->data != NULL) return MHD_create_response_from_buffer(entry->size, (void *)entry->data, MHD_RESPMEM_PERSISTENT);
+    if (entry->data != NULL)
+        return MHD_create_response_from_buffer(entry->size, (void *)entry->data, MHD_RESPMEM_PERSISTENT);
     if (!body) return MHD_create_response_from_callback(entry->size, 4096, no_body, NULL, NULL);
     void *bytes = malloc(entry->size);
     if (bytes == NULL || site_read(entry, bytes, entry->size) != HEXARRAY_READ_OK) {
