@@ -895,9 +895,10 @@ elseif(ROW STREQUAL "agree")
   endforeach()
   file(WRITE "${src}/main.c" [=[
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include "tree.h"
-/* Each entry's bytes, and its gzip'd bytes, into DIR/i.data and DIR/i.gz,
+/* Each entry's bytes as tree_read gives them, and its gzip'd bytes, into DIR/i.data and DIR/i.gz,
    which the test reads with cmp and gzip -dc. */
 static int save(const char *dir, size_t i, const char *suffix, const unsigned char *data, size_t size) {
     char path[4096];
@@ -912,12 +913,17 @@ int main(int argc, char **argv) {
     if (argc != 2) return 4;
     for (i = 0; i < tree_count; ++i) {
         hexarray_entry e, found;
-        if (!tree_entry(i, &e) || !tree_find(e.name, e.name_size, &found) || found.name != e.name ||
-            e.data == NULL || e.data[e.size] != 0) return 5;
-        if (save(argv[1], i, "data", e.data, e.size) != 0 ||
+        unsigned char *bytes;
+        if (!tree_entry(i, &e) || !tree_find(e.name, e.name_size, &found) || found.name != e.name) return 5;
+        /* Stored compressed (data a null pointer) only where gzip made it smaller. */
+        if (e.data != NULL ? e.data[e.size] != 0 : e.gzip_size == 0 || e.gzip_size >= e.size) return 5;
+        bytes = (unsigned char *)malloc(e.size + 1);
+        if (bytes == NULL || tree_read(&e, bytes, e.size) != HEXARRAY_READ_OK) return 7;
+        if (save(argv[1], i, "data", bytes, e.size) != 0 ||
             (e.gzip_size != 0 && save(argv[1], i, "gz", e.gzip_data, e.gzip_size) != 0)) return 6;
+        free(bytes);
         printf("%s|%lu|%s|%s|%s\n", e.name, (unsigned long)e.size, e.sha256, e.mime,
-               e.gzip_size == 0 ? "-" : e.gzip_size < e.size ? "smaller" : "not smaller");
+               e.data == NULL ? "only" : e.gzip_size == 0 ? "-" : e.gzip_size < e.size ? "smaller" : "not smaller");
     }
     return 0;
 }
@@ -983,6 +989,34 @@ hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip MEDIA_TYPES b ap
     message(FATAL_ERROR "CMake split ${count} files into ${n_units} unit, where a unit holds 256 at most")
   endif()
   expect_table(CMake "${bin}/app")
+
+  # Stored compressed: the same entries, those gzip shrinks held gzip'd
+  # alone and read back whole with tree_read, whose table alone needs
+  # libdeflate, linked here by hand.
+  file(WRITE "${WORK}/deflate_probe.c"
+       "#include <libdeflate.h>\nint main(void) { libdeflate_free_decompressor(libdeflate_alloc_decompressor()); return 0; }\n")
+  execute_process(COMMAND "${COMPILER}" -o "${WORK}/deflate_probe" "${WORK}/deflate_probe.c" -ldeflate
+                  RESULT_VARIABLE no_libdeflate OUTPUT_QUIET ERROR_QUIET)
+  if(no_libdeflate EQUAL 0)
+    file(MAKE_DIRECTORY "${WORK}/only")
+    file(COPY "${src}/main.c" "${src}/tree" DESTINATION "${WORK}/only")
+    file(WRITE "${WORK}/only/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_agree_only LANGUAGES C)
+${imported}
+add_executable(app main.c)
+target_link_libraries(app PRIVATE deflate)
+hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip-only MEDIA_TYPES b application/x-b)
+")
+    must("${CMAKE_COMMAND}" -S "${WORK}/only" -B "${WORK}/only/build" -G "${GENERATOR}"
+         "-DCMAKE_C_COMPILER=${COMPILER}")
+    must("${CMAKE_COMMAND}" --build "${WORK}/only/build")
+    set(kept_want "${want}")
+    string(REPLACE "|smaller\n" "|only\n" want "${want}")
+    expect_table("CMake, COMPRESS gzip-only" "${WORK}/only/build/app")
+    set(want "${kept_want}")
+  else()
+    message("COMPRESS gzip-only: no libdeflate to link here, so it is not built")
+  endif()
 
   find_program(make NAMES gmake make)
   if(make)
