@@ -112,7 +112,8 @@ rm -f asan_probe asan_probe.c
 # gzip-lengths (and built-unit-gzip) masks the gzip'd bytes' lengths and
 # hashes alone. MODE built (or built-gzip) first compiles what the step wrote
 # and checks every entry against its file (check_entries), then leaves the
-# units and their blobs, so checked, out of the comparison; unbuildable
+# units, their blobs and the files of their paths (and the table's data),
+# so checked, out of the comparison; unbuildable
 # expects the compile to fail, saying why; built-unit-gzip builds one unit
 # with a header and a table of its own.
 compare() {
@@ -167,7 +168,7 @@ compare() {
         digits=${f##*.}
         case $f in
           */"${name}_table.c") ;;
-          *.c) rm -f "$f" ;;
+          *.c | *.incbin) rm -f "$f" ;;
           *) if [ ${#digits} -eq 64 ] && [ -z "$(printf '%s' "$digits" | tr -d 0-9a-f)" ]; then rm -f "$f"; fi ;;
         esac
       done
@@ -285,7 +286,7 @@ blob_lengths() {
   dir=$work/$name
   "$program" collection all --name "$name" --directory "$F" "$@" --out "$dir" > /dev/null || exit 1
   for f in "$dir/${name}_files".*; do
-    case $f in *.c | *.c.*) ;; *) blob=$f ;; esac
+    case $f in *.c | *.c.* | *.incbin) ;; *) blob=$f ;; esac
   done
   cp "$blob" "$dir/kept"
   for c in $compilers; do
