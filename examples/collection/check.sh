@@ -2,7 +2,8 @@
 # Builds this example the way a user would and checks every file of site/
 # against its entry (size, SHA-256, bytes), that names which must fail do,
 # and that a file added to or removed from the directory is picked up by the
-# next build, with each generator.
+# next build, with each generator; then the same entries stored with
+# COMPRESS gzip-only, read back through site_read.
 #   examples/collection/check.sh --prefix DIR   hexarray installed in DIR
 #   examples/collection/check.sh --source DIR   hexarray's source in the same build
 set -euo pipefail
@@ -59,3 +60,13 @@ for generator in Ninja "Unix Makefiles"; do
   cmake --build "$build" > /dev/null
   check "$build/collection_example" "$generator, the file removed"
 done
+
+# Stored gzip'd alone where smaller, the entries come back whole through
+# site_read: index.html shrinks, so its first line is in the program only gzip'd.
+build="$work/build-gzip-only"
+cmake -S "$work/src" -B "$build" -G Ninja "${how[@]}" -DCOLLECTION_COMPRESS=gzip-only -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" > /dev/null
+cmake --build "$build" > /dev/null
+if LC_ALL=C grep -qaF '<link rel="stylesheet" href="css/site.css">' "$build/collection_example"; then
+  echo "COMPRESS gzip-only: the program holds index.html's own bytes" >&2; exit 1
+fi
+check "$build/collection_example" "COMPRESS gzip-only"

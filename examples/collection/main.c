@@ -1,4 +1,5 @@
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "site.h"
@@ -10,11 +11,17 @@ int main(int argc, char **argv) {
         fprintf(stderr, "usage: collection_example PATH (one of %zu)\n", site_count);
         return 2;
     }
-    const hexarray_entry *entry = site_find(argv[1], strlen(argv[1]));
-    if (entry == NULL) {
+    hexarray_entry entry;
+    if (!site_find(argv[1], strlen(argv[1]), &entry)) {
         fprintf(stderr, "no entry named '%s'\n", argv[1]);
         return 1;
     }
-    printf("%zu %s\n", entry->size, entry->sha256);
-    return fwrite(entry->data, 1, entry->size, stdout) == entry->size ? 0 : 3;
+    printf("%zu %s\n", entry.size, entry.sha256);
+    if (entry.data != NULL) return fwrite(entry.data, 1, entry.size, stdout) == entry.size ? 0 : 3;
+    /* Stored compressed (never an empty file): inflated into a buffer of our own. */
+    unsigned char *bytes = malloc(entry.size);
+    const int read = bytes == NULL ? HEXARRAY_READ_NO_MEMORY : site_read(&entry, bytes, entry.size);
+    const int status = read != HEXARRAY_READ_OK ? 4 : fwrite(bytes, 1, entry.size, stdout) == entry.size ? 0 : 3;
+    free(bytes);
+    return status;
 }

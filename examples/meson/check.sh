@@ -4,8 +4,9 @@
 # them, which no unit reads), that a second build compiles and links nothing,
 # that touching main.c compiles no asset, that a changed file compiles its
 # unit alone, that a file replaced by an older one with other bytes (touch -d,
-# cp -p) is embedded, and that a failing run stops the build with a message
-# naming the file and leaves no .inc behind.
+# cp -p) is embedded, that a failing run stops the build with a message
+# naming the file and leaves no .inc behind, and, built natively, that the
+# collection stored compressed (-Dcompress=gzip-only) reads back whole.
 #   examples/meson/check.sh --subproject          hexarray's source copied to subprojects/hexarray
 #   examples/meson/check.sh --wrap                subprojects/hexarray.wrap cloning a git repository of it
 #   examples/meson/check.sh --installed PREFIX    hexarray.pc in PREFIX/share/pkgconfig, naming PREFIX/bin/hexarray-embed
@@ -86,18 +87,23 @@ check() {
 built() { ninja -C "$work/build" | sed -n 's/^\[[0-9]*\/[0-9]*\] \(Compiling\|Linking\)/\1/p'; }
 
 check "first build"
-# The web collection: each file by its path below web/, and no other name.
-for name in index.html css/site.css "about us.html"; do
-  got=$("${run[@]}" "$work/build/embed_example" "$name")
-  want="$(wc -c < "$work/src/web/$name") $(od -An -tx1 -v "$work/src/web/$name" | tr -d ' \n')"
-  [ "$got" = "$want" ] || { echo "collection entry '$name': '$got', the file holds '$want'" >&2; exit 1; }
-done
-for name in web/index.html /index.html css missing; do
-  if "${run[@]}" "$work/build/embed_example" "$name" > /dev/null; then
-    echo "the collection has an entry '$name'" >&2; exit 1
-  fi
-done
-echo "first build: the web collection holds its three files"
+# The web collection of the build in $1: each file by its path below web/,
+# and no other name.
+check_collection() {
+  local name got want
+  for name in index.html css/site.css "about us.html"; do
+    got=$("${run[@]}" "$1/embed_example" "$name")
+    want="$(wc -c < "$work/src/web/$name") $(od -An -tx1 -v "$work/src/web/$name" | tr -d ' \n')"
+    [ "$got" = "$want" ] || { echo "$2: collection entry '$name': '$got', the file holds '$want'" >&2; exit 1; }
+  done
+  for name in web/index.html /index.html css missing; do
+    if "${run[@]}" "$1/embed_example" "$name" > /dev/null; then
+      echo "$2: the collection has an entry '$name'" >&2; exit 1
+    fi
+  done
+  echo "$2: the web collection holds its three files"
+}
+check_collection "$work/build" "first build"
 # A compiler that takes the assembler's include (gcc or clang for ELF, and
 # no distcc here) reads no text, so none is written; any other reads one
 # for each file.
@@ -147,3 +153,17 @@ left=$(find "$work/build" -name 'greeting_txt.inc*' -o -name 'greeting_txt.asset
 [ -z "$left" ] || { echo "left behind: $left" >&2; exit 1; }
 rmdir "$input" && mv "$input.saved" "$input"
 check "after the failure is mended"
+
+# Stored compressed, -Dcompress=gzip-only: index.html, which gzip shrinks,
+# is in the program gzip'd alone and comes back whole through web_read. A
+# cross build would need the target's libdeflate, which this check does not
+# ask of the machine.
+if ((${#cross[@]} == 0)); then
+  "${native_cc[@]}" meson setup "$work/build-gzip-only" "$work/src" -Dhexarray="$option" -Dcompress=gzip-only \
+    -Dc_std=c11 -Dwarning_level=3 -Dwerror=true > "$work/setup.log" || { cat "$work/setup.log"; exit 1; }
+  meson compile -C "$work/build-gzip-only" > /dev/null
+  if LC_ALL=C grep -qaF 'once more, for gzip to find' "$work/build-gzip-only/embed_example"; then
+    echo "-Dcompress=gzip-only: the program holds index.html's own bytes" >&2; exit 1
+  fi
+  check_collection "$work/build-gzip-only" "-Dcompress=gzip-only"
+fi

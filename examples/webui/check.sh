@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds this example the way a user would, with gcc and with clang where
 # each is installed and every warning an error (the last of them that links
-# it under AddressSanitizer too), serves site/ on a free
-# loopback port and checks what a client gets: every file's bytes, raw and
-# gzip'd, its headers, each status the server answers with, the paths that
-# try to leave the collection; then loads the page in headless Chromium and
-# checks that its script ran and its stylesheet applied, keeping a
-# screenshot.
+# it under AddressSanitizer too), each with both stores of WEBUI_COMPRESS:
+# gzip (each file beside its gzip'd twin) and gzip-only (the gzip'd bytes
+# alone where smaller, inflated for a client without gzip). Each serves
+# site/ on a free loopback port, and the check sees what a client gets:
+# every file's bytes, raw and gzip'd, its headers, each status the server
+# answers with, the paths that try to leave the collection; then loads the
+# page in headless Chromium from each store and checks that its script ran
+# and its stylesheet applied, keeping a screenshot of each.
 #   examples/webui/check.sh --prefix DIR   hexarray installed in DIR
 #   examples/webui/check.sh --source DIR   hexarray's source in the same build
 # and, after either:
-#   --artefacts DIR   where screenshot.png goes (build/webui-artefacts in the repository)
+#   --artefacts DIR   where screenshot-gzip.png and screenshot-gzip-only.png go
+#                     (build/webui-artefacts in the repository)
 #   --no-browser      leave the page's checks out where chromium is not installed
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -426,9 +429,9 @@ check_browser() {
   chromium_run --screenshot="$work/screenshot.png" --window-size=1024,640 "$base/" > /dev/null
   [ "$(head -c 8 "$work/screenshot.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "chromium's screenshot is no PNG"
   mkdir -p "$artefacts"
-  cp "$work/screenshot.png" "$artefacts/screenshot.png"
+  cp "$work/screenshot.png" "$artefacts/screenshot-$store.png"
   echo "$what: in Chromium the script ran, the heading is $want_color as the stylesheet says, $images of $images images loaded;" \
-       "screenshot in $artefacts/screenshot.png"
+       "screenshot in $artefacts/screenshot-$store.png"
 }
 
 compilers=()
@@ -443,20 +446,36 @@ for cc in "${compilers[@]}"; do
   "$cc" -fsanitize=address "$work/asan.c" -o "$work/asan" 2> /dev/null && asan=$cc
 done
 [ -n "$asan" ] || echo "no compiler here links a program under AddressSanitizer; the server runs without it"
-for cc in "${compilers[@]}"; do
-  what="$cc, building"
-  build="$work/build-$cc"
+# gzip-only holds no raw copy of a file that gzip shrinks: index.html's
+# footer line, in no other file, is in that program only gzip'd.
+check_store() {
+  local line
+  line=$(grep -m 1 '<footer>' "$site/index.html") || fail "index.html has no <footer> line to look for"
+  if LC_ALL=C grep -qaF -- "$line" "$build/webui"; then
+    [ "$store" = gzip ] || fail "the program holds index.html's own bytes, though $store stores them gzip'd alone"
+  else
+    [ "$store" = gzip-only ] || fail "the program lacks index.html's own bytes, though $store stores them"
+  fi
+  echo "$what: the program holds index.html's own bytes: $([ "$store" = gzip ] && echo yes || echo "no, its gzip'd bytes alone")"
+}
+
+for build_row in "${compilers[@]/%/ gzip}" "${compilers[@]/%/ gzip-only}"; do
+  cc=${build_row% *} store=${build_row#* }
+  what="$cc, $store, building"
+  build="$work/build-$cc-$store"
   flags="-Wall -Wextra -Wpedantic -Wconversion -Werror"
   sanitizer=()
   if [ "$cc" = "$asan" ]; then
     flags+=" -fsanitize=address -fno-omit-frame-pointer"
     sanitizer=(-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address)
   fi
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" "${how[@]}" -DCMAKE_C_FLAGS="$flags" "${sanitizer[@]}" \
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" -DWEBUI_COMPRESS="$store" "${how[@]}" \
+    -DCMAKE_C_FLAGS="$flags" "${sanitizer[@]}" \
     > "$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "CMake could not configure"; }
   cmake --build "$build" > "$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the build failed"; }
-  what=$cc
-  [ "$cc" != "$asan" ] || what="$cc with AddressSanitizer"
+  what="$cc, $store"
+  [ "$cc" != "$asan" ] || what="$cc with AddressSanitizer, $store"
+  check_store
   start "$build/webui"
   check_files
   check_requests

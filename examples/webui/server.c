@@ -156,18 +156,48 @@ static int is_text(const char *mime) {
            ends_with(mime, "+json") || ends_with(mime, "+xml");
 }
 
-static enum MHD_Result send_entry(struct MHD_Connection *connection, const hexarray_entry *entry) {
+/* The body of a response that MHD sends without one, a HEAD's or a 304's,
+   of an entry stored gzip'd alone: it has the file's length, so that the
+   headers say what a GET would get, and no bytes, which MHD never asks for. */
+static ssize_t no_body(void *cls, uint64_t position, char *buffer, size_t size) {
+    (void)cls;
+    (void)position;
+    (void)buffer;
+    (void)size;
+    return MHD_CONTENT_READER_END_WITH_ERROR;
+}
+
+/* The response for the file's own bytes: where they are, never copied; or,
+   where the collection holds the entry gzip'd alone, inflated into a buffer
+   that the response frees, for a GET alone. */
+static struct MHD_Response *file_response(const hexarray_entry *entry, int body) {
+    if (entry->data != NULL)
+        return MHD_create_response_from_buffer(entry->size, (void *)entry->data, MHD_RESPMEM_PERSISTENT);
+    if (!body) return MHD_create_response_from_callback(entry->size, 4096, no_body, NULL, NULL);
+    void *bytes = malloc(entry->size);
+    if (bytes == NULL || site_read(entry, bytes, entry->size) != HEXARRAY_READ_OK) {
+        free(bytes);
+        return NULL;
+    }
+    struct MHD_Response *response = MHD_create_response_from_buffer(entry->size, bytes, MHD_RESPMEM_MUST_FREE);
+    if (response == NULL) free(bytes);
+    return response;
+}
+
+static enum MHD_Result send_entry(struct MHD_Connection *connection, const hexarray_entry *entry, int head) {
     struct asked asked = {entry->sha256, 0, 0, -1, -1};
     MHD_get_connection_values(connection, MHD_HEADER_KIND, read_header, &asked);
     const int gzip = entry->gzip_data != NULL && (asked.gzip == 1 || (asked.gzip == -1 && asked.any == 1));
     const int not_modified = gzip ? asked.listed_gzip : asked.listed;
-    /* The embedded bytes are sent where they are, never copied. A 304 takes
-       them too: MHD sends none for it, only their length, which RFC 9110
+    /* The gzip'd bytes are sent where they are, never copied, whichever way
+       the collection holds them. A 304 takes a body of the representation's
+       length too: MHD sends no byte of it, only the length, which RFC 9110
        allows there, where an empty body would have it say 0. */
     struct MHD_Response *response =
         gzip ? MHD_create_response_from_buffer(entry->gzip_size, (void *)entry->gzip_data, MHD_RESPMEM_PERSISTENT)
-               : MHD_create_response_from_buffer(entry->size, (void *)entry->data, MHD_RESPMEM_PERSISTENT);
-    if (response == NULL) return MHD_NO;
+             : file_response(entry, !head && !not_modified);
+    if (response == NULL)
+        return reply(connection, MHD_HTTP_INTERNAL_SERVER_ERROR, "The file could not be read.\n", NULL, NULL);
     char etag[72], type[256];
     snprintf(etag, sizeof etag, gzip ? "\"%s-gzip\"" : "\"%s\"", entry->sha256);
     MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, etag);
@@ -210,23 +240,24 @@ static enum MHD_Result handle(void *cls, struct MHD_Connection *connection, cons
     /* The whole URL, as a client sends it to a proxy, names the path that follows the host. */
     if (strncasecmp(url, "http://", 7) == 0 && (url = strchr(url + 7, '/')) == NULL) url = "/";
     char name[PATH_LIMIT + sizeof index_name];
-    size_t size = 0, below = 0;
+    size_t size = 0;
     const unsigned int refused = decode_path(url, name, &size);
     if (refused == MHD_HTTP_URI_TOO_LONG) return reply(connection, refused, "The path is too long.\n", NULL, NULL);
     if (refused != 0) return reply(connection, refused, "The path is not one this server takes.\n", NULL, NULL);
-    const hexarray_entry *entry;
+    hexarray_entry entry;
+    int found;
     if (size == 0 || name[size - 1] == '/') {
         memcpy(name + size, index_name, sizeof index_name - 1);
-        entry = site_find(name, size + sizeof index_name - 1);
-    } else if ((entry = site_find(name, size)) == NULL && site_list(name, size, &below) != NULL) {
+        found = site_find(name, size + sizeof index_name - 1, &entry);
+    } else if (!(found = site_find(name, size, &entry)) && site_list(name, size, NULL) != site_count) {
         /* A folder's index links relative to the folder, so its URL gets the / a browser resolves them by. */
         char location[PATH_LIMIT + 1];
         snprintf(location, sizeof location, "%s/", url);
         return reply(connection, MHD_HTTP_MOVED_PERMANENTLY, "Moved to the folder's URL.\n", MHD_HTTP_HEADER_LOCATION,
                      location);
     }
-    if (entry == NULL) return reply(connection, MHD_HTTP_NOT_FOUND, "Not found.\n", NULL, NULL);
-    return send_entry(connection, entry);
+    if (!found) return reply(connection, MHD_HTTP_NOT_FOUND, "Not found.\n", NULL, NULL);
+    return send_entry(connection, &entry, strcmp(method, MHD_HTTP_METHOD_HEAD) == 0);
 }
 
 int main(int argc, char **argv) {

@@ -6,13 +6,12 @@
 
 int main(int argc, char **argv)
 {
-    const hexarray_entry *entry;
+    hexarray_entry entry;
     size_t i;
     if (argc == 1) {
-        for (i = 0; i < web_count; ++i)
-            printf("%s %lu\n", web_entries[i].name, (unsigned long)web_entries[i].size);
+        for (i = 0; web_entry(i, &entry); ++i)
+            printf("%s %lu\n", entry.name, (unsigned long)entry.size);
         return 0;
     }
-    entry = web_find(argv[1], strlen(argv[1]));
-    return entry != NULL && fwrite(entry->data, 1, entry->size, stdout) == entry->size ? 0 : 1;
+    return web_find(argv[1], strlen(argv[1]), &entry) && fwrite(entry.data, 1, entry.size, stdout) == entry.size ? 0 : 1;
 }
