@@ -81,7 +81,7 @@ runs_cortex_m() {
   command -v qemu-arm > /dev/null || return 1
   printf 'int main(void) { return 0; }\n' > "$work/probe.c"
   arm-none-eabi-gcc -mcpu=cortex-m4 -mthumb --specs=rdimon.specs "$work/probe.c" -o "$work/probe.elf"
-  ("${qemu[@]}" "$work/probe.elf") > /dev/null 2>&1
+  { "${qemu[@]}" "$work/probe.elf"; } > /dev/null 2>&1
 }
 if runs_cortex_m; then
   out=$work/out.txt

@@ -37,7 +37,7 @@ elf=hexarray/build-cortex-m/firmware.elf
 command -v qemu-arm > /dev/null || { echo "skipped: built $elf, but no qemu-arm to run it (apt-get install qemu-user)"; exit 77; }
 printf 'int main(void) { return 0; }\n' > probe.c
 arm-none-eabi-gcc -mcpu=cortex-m4 -mthumb --specs=rdimon.specs probe.c -o probe.elf
-(qemu-arm -cpu cortex-m4 -B 0x10000000 probe.elf) > /dev/null 2>&1 ||
+{ qemu-arm -cpu cortex-m4 -B 0x10000000 probe.elf; } > /dev/null 2>&1 ||
   { echo "skipped: built $elf, but $(qemu-arm --version | head -n 1) cannot run a Cortex-M program (QEMU 8 and later can)"; exit 77; }
 (cd hexarray && bash ../run.sh)
 font=hexarray/examples/cortex-m/assets/font8x16.bin
