@@ -3,7 +3,7 @@
 # decompressor for the target from its Debian source package, installed
 # into a prefix of its own, then the firmware with hexarray in the same
 # build, its font stored gzip'd. Where qemu-arm can run a Cortex-M program
-# (QEMU 8 and later: Debian 13's, not Debian 12's 7.2), it runs it with
+# (Debian 13's QEMU 10, not Debian 12's 7.2), it runs it with
 # semihosting and checks that the RAM held each file's bytes; elsewhere it
 # checks the ELF alone: the font's bytes are not in it, and the gzip'd bytes
 # in it inflate to them.

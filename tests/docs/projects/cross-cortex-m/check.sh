@@ -38,7 +38,7 @@ command -v qemu-arm > /dev/null || { echo "skipped: built $elf, but no qemu-arm 
 printf 'int main(void) { return 0; }\n' > probe.c
 arm-none-eabi-gcc -mcpu=cortex-m4 -mthumb --specs=rdimon.specs probe.c -o probe.elf
 { qemu-arm -cpu cortex-m4 -B 0x10000000 probe.elf; } > /dev/null 2>&1 ||
-  { echo "skipped: built $elf, but $(qemu-arm --version | head -n 1) cannot run a Cortex-M program (QEMU 8 and later can)"; exit 77; }
+  { echo "skipped: built $elf, but $(qemu-arm --version | head -n 1) cannot run a Cortex-M program (Debian 13's QEMU 10 can)"; exit 77; }
 (cd hexarray && bash ../run.sh)
 font=hexarray/examples/cortex-m/assets/font8x16.bin
 banner=hexarray/examples/cortex-m/assets/banner.txt
