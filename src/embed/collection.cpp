@@ -1105,7 +1105,6 @@ int table(const std::string& name, const std::string& exported, const std::strin
           const std::vector<std::vector<std::string>>& list, const std::string& table_path, std::string_view index) {
     if (const int status = check_name(name); status != 0) return status;
     (void)exported;
-    (void)use_asm;
     // What each unit's index says of a symbol: its length, its SHA-256 and
     // its offset in the unit's blob.
     struct fact {
@@ -1182,22 +1181,37 @@ int table(const std::string& name, const std::string& exported, const std::strin
         names.append(entry).push_back('\0');
     }
     if (type_at.empty()) type_at = "    0\n";
-    // Each string's own 0 ends it, and the last name and type with it.
-    if (!names.empty()) names.pop_back();
+    if (names.empty()) names.push_back('\0');
+    // The C string's own 0 ends it, and the last name or type with it.
+    std::string data = records + sums + names;
+    data.pop_back();
     if (!types.empty()) types.pop_back();
+    // The assembler's way includes the data from a file of its own, named
+    // by its hash as a unit's blob is, so that the table's text changes
+    // whenever its data does; a table that takes no assembler's include
+    // names no path of this machine.
+    const std::string data_sum = sha256_of(records + sums + names);
+    const std::string data_path = blob_stem(table_path) + "." + data_sum;
+    std::string incbin = "\"\"";
+    if (use_asm == "1") {
+        struct stat st {};
+        if (::stat(data_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::size_t>(st.st_size) != data.size() + 1)
+            if (place(data_path, records + sums + names, false) != 0) return 1;
+        const std::uint8_t head[4] = {};
+        const std::string header = asset_header_text(absolute_path(data_path), head, data.size() + 1, data_sum);
+        const std::size_t incbin_at = header.find('\n', header.find("HEXARRAY_ASSET_INCBIN_NAME")) + 1;
+        incbin = header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at);
+    }
     std::string text;
     for (std::string line : lines_of(templates::collection_table())) {
-        std::string* data = nullptr;
-        if (line == "HEXARRAY_RECORDS")
-            data = &records;
-        else if (line == "HEXARRAY_SUMS")
-            data = &sums;
-        else if (line == "HEXARRAY_NAMES")
-            data = &names;
+        std::string* literal = nullptr;
+        if (line == "HEXARRAY_DATA")
+            literal = &data;
         else if (line == "HEXARRAY_TYPES")
-            data = &types;
-        if (data != nullptr) {
-            append_literal(text, *data);
+            literal = &types;
+        if (literal != nullptr) {
+            append_literal(text, *literal);
             text.back() = ';';
             text += "\n";
         } else if (line == "HEXARRAY_UNITS") {
@@ -1208,6 +1222,11 @@ int table(const std::string& name, const std::string& exported, const std::strin
             text += type_at;
         } else {
             replace_every(line, "@HEXARRAY_COMPRESSED@", compressed ? "1" : "0");
+            replace_every(line, "@HEXARRAY_USE_ASM@", use_asm);
+            replace_every(line, "@HEXARRAY_DATA_PATH@", incbin);
+            replace_every(line, "@HEXARRAY_DATA_SIZE@", std::to_string(data.size() + 1));
+            replace_every(line, "@HEXARRAY_DATA_SHA256@", data_sum);
+            replace_every(line, "@HEXARRAY_NAMES_SIZE@", std::to_string(names.size()));
             replace_every(line, "@HEXARRAY_COLLECTION@", name);
             replace_every(line, "@HEXARRAY_COUNT@", std::to_string(count));
             replace_every(line, "@HEXARRAY_VISIBILITY@", templates::visibility_guard);
@@ -1216,7 +1235,17 @@ int table(const std::string& name, const std::string& exported, const std::strin
     }
     // The step runs in every build: a table written again with the same
     // bytes would be compiled again.
-    return place(table_path, text, true);
+    if (place(table_path, text, true) != 0) return 1;
+    // The data of the tables written before, which this one no longer
+    // includes, go: each is named by the table's stem and a hash.
+    const std::string dir = table_path.find('/') == std::string::npos ? "." : table_path.substr(0, table_path.rfind('/'));
+    const std::string stem(name_of(blob_stem(table_path)));
+    for (const std::string& entry : names_in(dir))
+        if (entry.size() == stem.size() + 65 && entry.starts_with(stem + ".") &&
+            entry.substr(stem.size() + 1).find_first_not_of("0123456789abcdef") == std::string::npos &&
+            (use_asm != "1" || entry != name_of(data_path)))
+            ::unlink((dir + "/" + entry).c_str());
+    return 0;
 }
 
 std::vector<std::vector<std::string>> read_list(std::string_view text) {
