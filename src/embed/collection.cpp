@@ -1023,6 +1023,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             arrays = joined({"#if HEXARRAY_EMBED\n", embed_files, "#else\n", text_files, "#endif\n"});
         else
             arrays = text_files;
+        const std::string function = unit_function(list.front().symbol);
         for (std::string line : lines_of(without_comments(templates::collection_unit()))) {
             if (line == "HEXARRAY_ARRAY_CASES") {
                 text += cases;
@@ -1037,7 +1038,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
                         {"@HEXARRAY_EXPORT@", "0"},
                         {"@HEXARRAY_ALIGN@", align},
                         {"@HEXARRAY_ID@", list.front().symbol},
-                        {"@HEXARRAY_UNIT@", unit_function(list.front().symbol)},
+                        {"@HEXARRAY_UNIT@", function},
                         {"@HEXARRAY_FIRST@", first_array},
                         {"@HEXARRAY_BLOB_PATH@", incbin},
                         {"@HEXARRAY_BLOB_NAME@", embed_name},
