@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Cortex-M4 example as a firmware user would: libdeflate's gzip
-# decompressor for the target from its Debian source package, installed
-# into a prefix of its own, then the firmware with hexarray in the same
-# build, its font stored gzip'd. Where qemu-arm can run a Cortex-M program
-# (Debian 13's QEMU 10, not Debian 12's 7.2), it runs it with
+# Builds the Cortex-M4 example as a firmware user would, with hexarray in
+# the same build and its font stored gzip'd, twice: with libdeflate's gzip
+# decompressor for the target built from its Debian source package and
+# installed into a prefix of its own, which the collection's find takes,
+# and with it built in the same build. Where qemu-arm can run a Cortex-M program
+# (Debian 13's QEMU 10, not Debian 12's 7.2), it runs each with
 # semihosting and checks that the RAM held each file's bytes; elsewhere it
-# checks the ELF alone: the font's bytes are not in it, and the gzip'd bytes
+# checks each ELF alone: the font's bytes are not in it, and the gzip'd bytes
 # in it inflate to them.
 #   examples/cortex-m/check.sh [--libdeflate-source DIR]
 # Without DIR, `apt-get source` fetches libdeflate with a deb-src line for
@@ -58,17 +59,15 @@ cmake -S "$here/libdeflate" -B "$work/build-libdeflate" -G Ninja -DCMAKE_TOOLCHA
   -DLIBDEFLATE_SOURCE_DIR="$libdeflate" -DCMAKE_BUILD_TYPE=MinSizeRel > /dev/null
 cmake --build "$work/build-libdeflate" > /dev/null
 cmake --install "$work/build-libdeflate" --prefix "$work/cortex-m4" > /dev/null
-
-cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S "$here" -B "$work/build-found" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_FIND_ROOT_PATH="$work/cortex-m4" -DCMAKE_BUILD_TYPE=MinSizeRel > /dev/null
-cmake --build "$work/build" > /dev/null
-elf=$work/build/firmware.elf
+cmake --build "$work/build-found" > /dev/null
+cmake -S "$here" -B "$work/build-same" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DLIBDEFLATE_SOURCE_DIR="$libdeflate" -DCMAKE_BUILD_TYPE=MinSizeRel > /dev/null
+cmake --build "$work/build-same" > /dev/null
+
 font=$here/assets/font8x16.bin
 banner=$here/assets/banner.txt
-# Flash is text and data, RAM data and bss; the stack and the semihosting
-# C library's heap come on top.
-arm-none-eabi-size "$elf" | awk 'NR == 2 { printf "firmware.elf: %d bytes of flash, %d of RAM\n", $1 + $2, $2 + $3 }'
-
 # Bytes as "3c 66 ...", sixteen to a line, as the program prints them.
 hex_lines() { od -An -tx1 -v "$1" | sed 's/^ //; s/ *$//'; }
 
@@ -77,54 +76,76 @@ hex_lines() { od -An -tx1 -v "$1" | sed 's/^ //; s/ *$//'; }
 qemu=(qemu-arm -cpu cortex-m4 -B 0x10000000)
 # qemu-arm runs a Cortex-M program where a bare one runs; QEMU 7's
 # user mode aborts on loading any.
-runs_cortex_m() {
-  command -v qemu-arm > /dev/null || return 1
+runs=0
+if command -v qemu-arm > /dev/null; then
   printf 'int main(void) { return 0; }\n' > "$work/probe.c"
   arm-none-eabi-gcc -mcpu=cortex-m4 -mthumb --specs=rdimon.specs "$work/probe.c" -o "$work/probe.elf"
-  { "${qemu[@]}" "$work/probe.elf"; } > /dev/null 2>&1
-}
-if runs_cortex_m; then
-  out=$work/out.txt
-  timeout 120 "${qemu[@]}" "$elf" > "$out" || { echo "the firmware failed ($?):" >&2; cat "$out" >&2; exit 1; }
-  case $(sed -n 1p "$out") in
-    "font8x16.bin: gzip, "*" bytes in flash, $(wc -c < "$font") in RAM") ;;
-    *) echo "the firmware did not read the font as stored gzip'd:" >&2; head -n 3 "$out" >&2; exit 1 ;;
-  esac
-  [ "$(sed -n 2p "$out")" = "banner.txt: stored, $(wc -c < "$banner") bytes" ] ||
-    { echo "the firmware did not read the banner as stored as it is:" >&2; head -n 3 "$out" >&2; exit 1; }
-  { echo "font8x16.bin:"; hex_lines "$font"; echo "banner.txt:"; cat "$banner"; } > "$work/want.txt"
-  if ! sed -n '4,$p' "$out" | cmp -s - "$work/want.txt"; then
-    echo "the RAM did not hold the files' bytes:" >&2
-    sed -n '4,$p' "$out" | diff - "$work/want.txt" | head -n 20 >&2
-    exit 1
+  if { "${qemu[@]}" "$work/probe.elf"; } > /dev/null 2>&1; then
+    runs=1
+  else
+    echo "not run: this qemu-arm ($(qemu-arm --version | head -n 1)) cannot run a Cortex-M program; the ELF alone is checked"
   fi
-  echo "${qemu[*]}: $(sed -n 1p "$out"), each RAM byte the file's; $(sed -n 2p "$out"); $(sed -n 3p "$out")"
-  exit 0
-fi
-
-if command -v qemu-arm > /dev/null; then
-  echo "not run: this qemu-arm ($(qemu-arm --version | head -n 1)) cannot run a Cortex-M program; the ELF alone is checked"
 else
   echo "not run: no qemu-arm (apt-get install qemu-user); the ELF alone is checked"
 fi
-arm-none-eabi-nm --defined-only "$elf" | grep -q ' T libdeflate_gzip_decompress$' ||
-  { echo "firmware.elf has no libdeflate_gzip_decompress" >&2; exit 1; }
-arm-none-eabi-objcopy -O binary "$elf" "$work/image.bin"
-case " $(od -An -tx1 -v "$work/image.bin" | tr -s ' \n' '  ') " in
-  *" $(od -An -tx1 -v "$font" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//') "*)
-    echo "firmware.elf holds the font's bytes as they are in the file: it is not stored compressed" >&2; exit 1 ;;
-esac
-# Each gzip member's start (1f 8b 08) in the image, inflated until one
-# gives the font.
-found=0
-for offset in $(od -An -tx1 -v -w1 "$work/image.bin" | tr -d ' ' | awk '
-    { b[NR] = $1 } END { for (i = 1; i + 2 <= NR; i++) if (b[i] == "1f" && b[i+1] == "8b" && b[i+2] == "08") print i }'); do
-  # gzip stops at the member's end, the 0 after it being no member, and
-  # says so by its status.
-  if { tail -c "+$offset" "$work/image.bin" | gzip -dcq 2> /dev/null || true; } | cmp -s - "$font"; then
-    found=1
-    break
+
+# The firmware's output: how each file is stored, then its bytes as the RAM held them.
+check_run() {
+  local elf=$1 out=$work/out.txt
+  timeout 120 "${qemu[@]}" "$elf" > "$out" || { echo "$elf failed ($?):" >&2; cat "$out" >&2; exit 1; }
+  case $(sed -n 1p "$out") in
+    "font8x16.bin: gzip, "*" bytes in flash, $(wc -c < "$font") in RAM") ;;
+    *) echo "$elf did not read the font as stored gzip'd:" >&2; head -n 3 "$out" >&2; exit 1 ;;
+  esac
+  [ "$(sed -n 2p "$out")" = "banner.txt: stored, $(wc -c < "$banner") bytes" ] ||
+    { echo "$elf did not read the banner as stored as it is:" >&2; head -n 3 "$out" >&2; exit 1; }
+  { echo "font8x16.bin:"; hex_lines "$font"; echo "banner.txt:"; cat "$banner"; } > "$work/want.txt"
+  if ! sed -n '4,$p' "$out" | cmp -s - "$work/want.txt"; then
+    echo "the RAM of $elf did not hold the files' bytes:" >&2
+    sed -n '4,$p' "$out" | diff - "$work/want.txt" | head -n 20 >&2
+    exit 1
+  fi
+  echo "  ${qemu[*]}: $(sed -n 1p "$out"), each RAM byte the file's; $(sed -n 2p "$out"); $(sed -n 3p "$out")"
+}
+
+# The image: libdeflate's inflating function, no copy of the font's bytes,
+# and gzip'd bytes that inflate to them.
+check_image() {
+  local elf=$1 image=$work/image.bin found=0 offset
+  arm-none-eabi-nm --defined-only "$elf" | grep -q ' T libdeflate_gzip_decompress$' ||
+    { echo "$elf has no libdeflate_gzip_decompress" >&2; exit 1; }
+  arm-none-eabi-objcopy -O binary "$elf" "$image"
+  case " $(od -An -tx1 -v "$image" | tr -s ' \n' '  ') " in
+    *" $(od -An -tx1 -v "$font" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//') "*)
+      echo "$elf holds the font's bytes as they are in the file: it is not stored compressed" >&2; exit 1 ;;
+  esac
+  # Each gzip member's start (1f 8b 08) in the image, inflated until one
+  # gives the font.
+  for offset in $(od -An -tx1 -v -w1 "$image" | tr -d ' ' | awk '
+      { b[NR] = $1 } END { for (i = 1; i + 2 <= NR; i++) if (b[i] == "1f" && b[i+1] == "8b" && b[i+2] == "08") print i }'); do
+    # gzip stops at the member's end, the 0 after it being no member, and
+    # says so by its status.
+    if { tail -c "+$offset" "$image" | gzip -dcq 2> /dev/null || true; } | cmp -s - "$font"; then
+      found=1
+      break
+    fi
+  done
+  ((found)) || { echo "no gzip'd bytes in $elf inflate to the font" >&2; exit 1; }
+  echo "  the ELF holds the font gzip'd, which inflates to the file's $(wc -c < "$font") bytes, and libdeflate to read it"
+}
+
+for way in found same; do
+  elf=$work/build-$way/firmware.elf
+  case $way in
+    found) echo "libdeflate installed into a prefix that CMAKE_FIND_ROOT_PATH names:" ;;
+    same) echo "libdeflate built in the same build (hexarray::libdeflate, an ALIAS):" ;;
+  esac
+  # Flash is text and data, RAM data and bss; the stack and the
+  # semihosting C library's heap come on top.
+  arm-none-eabi-size "$elf" | awk 'NR == 2 { printf "  firmware.elf: %d bytes of flash, %d of RAM\n", $1 + $2, $2 + $3 }'
+  if ((runs)); then
+    check_run "$elf"
+  else
+    check_image "$elf"
   fi
 done
-((found)) || { echo "no gzip'd bytes in firmware.elf inflate to the font" >&2; exit 1; }
-echo "firmware.elf holds the font gzip'd, which inflates to the file's $(wc -c < "$font") bytes, and libdeflate to read it"
