@@ -54,17 +54,20 @@ if [ -z "$libdeflate" ]; then
   echo "libdeflate's source: $(basename "$(ls "$work"/src/libdeflate_*.dsc)") from $mirror $suite"
 fi
 
+# A step's output only where it fails: Ninja writes the compiler's errors
+# to its standard output.
+quiet() { "$@" > "$work/step.log" 2>&1 || { cat "$work/step.log" >&2; echo "failed: $*" >&2; exit 1; }; }
 toolchain=$root/cmake/toolchains/arm-none-eabi.cmake
-cmake -S "$here/libdeflate" -B "$work/build-libdeflate" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DLIBDEFLATE_SOURCE_DIR="$libdeflate" -DCMAKE_BUILD_TYPE=MinSizeRel > /dev/null
-cmake --build "$work/build-libdeflate" > /dev/null
-cmake --install "$work/build-libdeflate" --prefix "$work/cortex-m4" > /dev/null
-cmake -S "$here" -B "$work/build-found" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_FIND_ROOT_PATH="$work/cortex-m4" -DCMAKE_BUILD_TYPE=MinSizeRel > /dev/null
-cmake --build "$work/build-found" > /dev/null
-cmake -S "$here" -B "$work/build-same" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DLIBDEFLATE_SOURCE_DIR="$libdeflate" -DCMAKE_BUILD_TYPE=MinSizeRel > /dev/null
-cmake --build "$work/build-same" > /dev/null
+quiet cmake -S "$here/libdeflate" -B "$work/build-libdeflate" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DLIBDEFLATE_SOURCE_DIR="$libdeflate" -DCMAKE_BUILD_TYPE=MinSizeRel
+quiet cmake --build "$work/build-libdeflate"
+quiet cmake --install "$work/build-libdeflate" --prefix "$work/cortex-m4"
+quiet cmake -S "$here" -B "$work/build-found" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_FIND_ROOT_PATH="$work/cortex-m4" -DCMAKE_BUILD_TYPE=MinSizeRel
+quiet cmake --build "$work/build-found"
+quiet cmake -S "$here" -B "$work/build-same" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DLIBDEFLATE_SOURCE_DIR="$libdeflate" -DCMAKE_BUILD_TYPE=MinSizeRel
+quiet cmake --build "$work/build-same"
 
 font=$here/assets/font8x16.bin
 banner=$here/assets/banner.txt
