@@ -906,7 +906,7 @@ int main(void) {
       file(WRITE "${dir}/log.txt" "${log}")
       message(FATAL_ERROR "${me}: COMPRESS gzip-only inflates the files with libdeflate, and the target's "
                           "${lang} compiler does not link a program with '${HEXARRAY_LIBDEFLATE_LIBRARY}' "
-                          "(another machine's library?; the compiler's words are in ${dir}/log.txt); " ${how})
+                          "(built for another machine? the compiler's words are in ${dir}/log.txt); " ${how})
     endif()
     set(HEXARRAY_LIBDEFLATE_LINKS_KEY "${key}" CACHE INTERNAL "")
   endif()

@@ -250,7 +250,12 @@ elseif(ROW STREQUAL "missing")
     "-|0|${nowhere}|-")
   set(cross "")
   find_program(cross_gcc aarch64-linux-gnu-gcc)
-  find_library(native_deflate NAMES deflate)
+  # The build machine's library, as its compiler finds it.
+  execute_process(COMMAND "${COMPILER}" -print-file-name=libdeflate.so OUTPUT_VARIABLE native_deflate
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${native_deflate}")
+    set(native_deflate "")
+  endif()
   if(cross_gcc AND IS_DIRECTORY /usr/aarch64-linux-gnu)
     file(WRITE "${WORK}/aarch64.cmake" "set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
