@@ -1,8 +1,10 @@
 /* A Cortex-M4 firmware with an 8x16 text-mode font of 256 glyphs (4096
    bytes) in flash, stored gzip'd, which it reads whole into the RAM that
    its display draws from, and a banner too short to gain by gzip, stored as
-   it is. libdeflate's decompressor takes its memory from a static arena,
-   so that the firmware needs no heap.
+   it is. The font holds examples/firmware's digits drawn twice as tall at
+   '0'..'9', the same inverted at 0xb0.., shades at 0xc0.., blocks at
+   0xd0..0xdf, the rest blank. libdeflate's decompressor takes its memory
+   from a static arena, so that a read needs no heap.
 
    It prints, through the debugger's semihosting, how each file is stored
    and then its bytes as the RAM holds them, as hexadecimal, sixteen to a
