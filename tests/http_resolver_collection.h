@@ -21,7 +21,8 @@ typedef struct hexarray_entry {
     char sha256[65];
 } hexarray_entry;
 
-enum { HEXARRAY_READ_OK = 0, HEXARRAY_READ_SHORT_BUFFER = 1, HEXARRAY_READ_CORRUPT = 2,
+/* The contract fixes these as a C enum. */
+enum { /* NOLINT(performance-enum-size) */ HEXARRAY_READ_OK = 0, HEXARRAY_READ_SHORT_BUFFER = 1, HEXARRAY_READ_CORRUPT = 2,
        HEXARRAY_READ_NO_MEMORY = 3 };
 
 typedef struct hexarray_collection {

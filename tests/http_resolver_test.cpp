@@ -5,6 +5,7 @@
 // filled with other bytes first, so that a field left unset shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,12 +17,12 @@ namespace {
 
 using namespace std::string_literals;
 
-enum class kind { refused, moved, whole, not_modified, partial, unsatisfiable };
+enum class kind : std::uint8_t { refused, moved, whole, not_modified, partial, unsatisfiable };
 
 // What a request is to get, besides its status.
 struct want {
     kind what = kind::refused;
-    const char* name = "";     // the entry's
+    const char* name = "";  // the entry's
     int send = HEXARRAY_HTTP_SEND_MESSAGE;
     std::size_t first = 0, length = 0;  // of a 206
     std::string location;
@@ -84,6 +85,12 @@ field header(const row& r, const std::string& name) {
     return f;
 }
 
+// A header's value as the request holds it: a pointer and a length, or NULL.
+void give(const field& f, const char*& value, std::size_t& size) {
+    value = f.present ? f.value.data() : nullptr;
+    size = f.present ? f.value.size() : 0;
+}
+
 std::string text(const char* value) { return value == nullptr ? "(none)" : value; }
 
 void check(const row& r) {
@@ -96,9 +103,9 @@ void check(const row& r) {
     request.method_size = r.method.size();
     request.target = r.target.data();
     request.target_size = r.target.size();
-    if (accept.present) request.accept_encoding = accept.value.data(), request.accept_encoding_size = accept.value.size();
-    if (tags.present) request.if_none_match = tags.value.data(), request.if_none_match_size = tags.value.size();
-    if (range.present) request.range = range.value.data(), request.range_size = range.value.size();
+    give(accept, request.accept_encoding, request.accept_encoding_size);
+    give(tags, request.if_none_match, request.if_none_match_size);
+    give(range, request.range, request.range_size);
     hexarray_http_answer answer;
     std::memset(&answer, 0x5a, sizeof answer);
     ASSERT_EQ(hexarray_http_resolve(&http_fixture::collection, &request, &answer), r.status);
@@ -140,33 +147,32 @@ void check(const row& r) {
     EXPECT_EQ(text(answer.cache_control), "no-cache");
     EXPECT_EQ(text(answer.vary), f->gzip_size != 0 ? "Accept-Encoding" : "(none)");
     switch (w.what) {
-    case kind::not_modified:
-        EXPECT_EQ(answer.length, 0u);
-        EXPECT_EQ(std::string(answer.content_type), "");
-        EXPECT_EQ(text(answer.content_type_options), "(none)");
-        EXPECT_EQ(text(answer.content_encoding), "(none)");
-        EXPECT_EQ(text(answer.accept_ranges), "(none)");
-        EXPECT_EQ(std::string(answer.content_range), "");
-        break;
-    case kind::whole:
-    case kind::partial:
-        EXPECT_EQ(answer.first, w.what == kind::whole ? 0 : w.first);
-        EXPECT_EQ(answer.length, w.what == kind::whole ? size : w.length);
-        EXPECT_EQ(std::string(answer.content_type), f->type);
-        EXPECT_EQ(text(answer.content_type_options), "nosniff");
-        EXPECT_EQ(text(answer.content_encoding), gzip ? "gzip" : "(none)");
-        EXPECT_EQ(text(answer.accept_ranges), "bytes");
-        EXPECT_EQ(std::string(answer.content_range),
-                  w.what == kind::whole ? ""
-                                        : "bytes " + std::to_string(w.first) + "-" +
-                                              std::to_string(w.first + w.length - 1) + "/" + std::to_string(size));
-        break;
-    case kind::unsatisfiable:
-        EXPECT_EQ(std::string(answer.content_range), "bytes */" + std::to_string(size));
-        EXPECT_EQ(text(answer.accept_ranges), "bytes");
-        break;
-    default:
-        break;
+        case kind::not_modified:
+            EXPECT_EQ(answer.length, 0u);
+            EXPECT_EQ(std::string(answer.content_type), "");
+            EXPECT_EQ(text(answer.content_type_options), "(none)");
+            EXPECT_EQ(text(answer.content_encoding), "(none)");
+            EXPECT_EQ(text(answer.accept_ranges), "(none)");
+            EXPECT_EQ(std::string(answer.content_range), "");
+            break;
+        case kind::whole:
+        case kind::partial:
+            EXPECT_EQ(answer.first, w.what == kind::whole ? 0 : w.first);
+            EXPECT_EQ(answer.length, w.what == kind::whole ? size : w.length);
+            EXPECT_EQ(std::string(answer.content_type), f->type);
+            EXPECT_EQ(text(answer.content_type_options), "nosniff");
+            EXPECT_EQ(text(answer.content_encoding), gzip ? "gzip" : "(none)");
+            EXPECT_EQ(text(answer.accept_ranges), "bytes");
+            EXPECT_EQ(std::string(answer.content_range),
+                      w.what == kind::whole ? ""
+                                            : "bytes " + std::to_string(w.first) + "-" +
+                                                  std::to_string(w.first + w.length - 1) + "/" + std::to_string(size));
+            break;
+        case kind::unsatisfiable:
+            EXPECT_EQ(std::string(answer.content_range), "bytes */" + std::to_string(size));
+            EXPECT_EQ(text(answer.accept_ranges), "bytes");
+            break;
+        default: break;
     }
 }
 
@@ -200,8 +206,18 @@ TEST(HttpResolver, AnswersTheWebuiChecksRequests) {
         {"GET", "/docs?v=2", {}, 301, moved("/docs/?v=2")},
         // Escapes decode, in either case; bad ones and a 0 byte are refused.
         {"GET", "/%69ndex.html", {}, 200, file("index.html")},
-        {"GET", "/docs/%C3%BCber%20uns.html", {}, 200, file("docs/\xc3\xbc" "ber uns.html")},
-        {"GET", "/docs/%c3%bcber%20uns.html", {}, 200, file("docs/\xc3\xbc" "ber uns.html")},
+        {"GET",
+         "/docs/%C3%BCber%20uns.html",
+         {},
+         200,
+         file("docs/\xc3\xbc"
+              "ber uns.html")},
+        {"GET",
+         "/docs/%c3%bcber%20uns.html",
+         {},
+         200,
+         file("docs/\xc3\xbc"
+              "ber uns.html")},
         {"GET", "/%64ocs", {}, 301, moved("/%64ocs/")},
         {"GET", "/css%2Fstyle.css", {}, 200, file("css/style.css")},
         {"GET", "/%zz", {}, 400, refused()},
@@ -268,20 +284,28 @@ TEST(HttpResolver, AnswersTheWebuiChecksRequests) {
     // (these name no entry), longer ones refused; a folder's is looked up
     // with index.html after it, which must fit where it is put.
     for (const std::size_t length : {1022u, 1023u, 1024u})
-        for (const char end : {'/', 'a'}) rows.push_back({"GET", a_path(length, end), {}, length <= 1023 ? 404 : 414, refused()});
+        for (const char end : {'/', 'a'})
+            rows.push_back({"GET", a_path(length, end), {}, length <= 1023 ? 404 : 414, refused()});
     // The request targets that are no path: the whole URL names its path; anything else is refused.
     rows.push_back({"GET", "http://127.0.0.1:8080/docs/", {}, 200, file("docs/index.html")});
     rows.push_back({"GET", "index.html", {}, 400, refused()});
     rows.push_back({"GET", "*", {}, 400, refused()});
     rows.push_back({"GET", "HTTP://127.0.0.1", {}, 200, file("index.html")});
     // Lists over two header lines are one list; each representation is matched by its own tag.
-    rows.push_back({"GET", "/index.html", {"Accept-Encoding: br", "Accept-Encoding: gzip"}, 200, gzipped("index.html")});
-    rows.push_back({"GET", "/index.html", {"If-None-Match: \"00\"", "If-None-Match: " + index_tag}, 304,
+    rows.push_back(
+        {"GET", "/index.html", {"Accept-Encoding: br", "Accept-Encoding: gzip"}, 200, gzipped("index.html")});
+    rows.push_back({"GET",
+                    "/index.html",
+                    {"If-None-Match: \"00\"", "If-None-Match: " + index_tag},
+                    304,
                     not_modified("index.html")});
-    rows.push_back({"GET", "/index.html", {"Accept-Encoding: gzip", "If-None-Match: " + index_gzip_tag}, 304,
+    rows.push_back({"GET",
+                    "/index.html",
+                    {"Accept-Encoding: gzip", "If-None-Match: " + index_gzip_tag},
+                    304,
                     not_modified("index.html", HEXARRAY_HTTP_SEND_GZIP)});
-    rows.push_back({"GET", "/index.html", {"Accept-Encoding: gzip", "If-None-Match: " + index_tag}, 200,
-                    gzipped("index.html")});
+    rows.push_back(
+        {"GET", "/index.html", {"Accept-Encoding: gzip", "If-None-Match: " + index_tag}, 200, gzipped("index.html")});
     rows.push_back({"GET", "/index.html", {"If-None-Match: " + index_gzip_tag}, 200, file("index.html")});
     check_all(rows);
 }
@@ -293,20 +317,50 @@ TEST(HttpResolver, AnswersTheWebuiChecksRequests) {
 // bytes inflated; one with none sends its bytes whatever is asked.
 TEST(HttpResolver, TakesGzipWhereAcceptEncodingDoes) {
     const std::vector<std::pair<std::string, bool>> codings = {
-        {"gzip", true}, {"GZIP", true}, {"x-gzip", true}, {"X-Gzip", true}, {"deflate, gzip, br", true},
-        {"gzip;q=0.5", true}, {"gzip ; q=1.0", true}, {"gzip;q=0.001", true}, {"br;q=1, gzip;q=0.1", true},
-        {"*", true}, {"*;q=0.5", true}, {"\tgzip\t;\tq=0.5\t", true}, {"gzip;level=9;q=1", true},
-        {"gzip;q=0, gzip", true}, {"br,,, ,gzip", true},
-        {"gzip;q=0", false}, {"gzip;Q=0", false}, {"gzip; q=0.000", false}, {"gzip;q=0.", false},
-        {"gzip ;q=0, deflate", false}, {"gzip;\tq=0", false}, {"*;q=0", false}, {"*, gzip;q=0", false},
-        {"gzip;q=0, *", false}, {"gzip, gzip;q=0", false}, {"x-gzip;q=0, *;q=1", false}, {"br", false},
-        {"deflate", false}, {"identity", false}, {"gzipped", false}, {"gzip2", false}, {"", false},
-        {"q=1", false}, {";q=1", false},
+        {"gzip", true},
+        {"GZIP", true},
+        {"x-gzip", true},
+        {"X-Gzip", true},
+        {"deflate, gzip, br", true},
+        {"gzip;q=0.5", true},
+        {"gzip ; q=1.0", true},
+        {"gzip;q=0.001", true},
+        {"br;q=1, gzip;q=0.1", true},
+        {"*", true},
+        {"*;q=0.5", true},
+        {"\tgzip\t;\tq=0.5\t", true},
+        {"gzip;level=9;q=1", true},
+        {"gzip;q=0, gzip", true},
+        {"br,,, ,gzip", true},
+        {"gzip;q=0", false},
+        {"gzip;Q=0", false},
+        {"gzip; q=0.000", false},
+        {"gzip;q=0.", false},
+        {"gzip ;q=0, deflate", false},
+        {"gzip;\tq=0", false},
+        {"*;q=0", false},
+        {"*, gzip;q=0", false},
+        {"gzip;q=0, *", false},
+        {"gzip, gzip;q=0", false},
+        {"x-gzip;q=0, *;q=1", false},
+        {"br", false},
+        {"deflate", false},
+        {"identity", false},
+        {"gzipped", false},
+        {"gzip2", false},
+        {"", false},
+        {"q=1", false},
+        {";q=1", false},
     };
     std::vector<row> rows;
     for (const auto& [value, takes] : codings) {
-        rows.push_back({"GET", "/index.html", {"Accept-Encoding: " + value}, 200, takes ? gzipped("index.html") : file("index.html")});
-        rows.push_back({"GET", "/big.js", {"Accept-Encoding: " + value}, 200, takes ? gzipped("big.js") : inflated("big.js")});
+        rows.push_back({"GET",
+                        "/index.html",
+                        {"Accept-Encoding: " + value},
+                        200,
+                        takes ? gzipped("index.html") : file("index.html")});
+        rows.push_back(
+            {"GET", "/big.js", {"Accept-Encoding: " + value}, 200, takes ? gzipped("big.js") : inflated("big.js")});
         rows.push_back({"GET", "/robots.txt", {"Accept-Encoding: " + value}, 200, file("robots.txt")});
     }
     // No header: no coding but identity.
@@ -323,10 +377,17 @@ TEST(HttpResolver, MatchesEachRepresentationByItsOwnTag) {
     check_all({
         {"GET", "/big.js", {"If-None-Match: \"" + sha + "\""}, 304, not_modified("big.js", HEXARRAY_HTTP_SEND_INFLATE)},
         {"GET", "/big.js", {"If-None-Match: \"" + sha + "-gzip\""}, 200, inflated("big.js")},
-        {"GET", "/big.js", {"Accept-Encoding: gzip", "If-None-Match: W/\"" + sha + "-gzip\""}, 304,
+        {"GET",
+         "/big.js",
+         {"Accept-Encoding: gzip", "If-None-Match: W/\"" + sha + "-gzip\""},
+         304,
          not_modified("big.js", HEXARRAY_HTTP_SEND_GZIP)},
         {"GET", "/big.js", {"Accept-Encoding: gzip", "If-None-Match: \"" + sha + "\""}, 200, gzipped("big.js")},
-        {"GET", "/big.js", {"Accept-Encoding: gzip", "If-None-Match: *"}, 304, not_modified("big.js", HEXARRAY_HTTP_SEND_GZIP)},
+        {"GET",
+         "/big.js",
+         {"Accept-Encoding: gzip", "If-None-Match: *"},
+         304,
+         not_modified("big.js", HEXARRAY_HTTP_SEND_GZIP)},
         // A tag that runs on past the hash, or is the hash with another end, is another's.
         {"GET", "/big.js", {"If-None-Match: \"" + sha + "0\""}, 200, inflated("big.js")},
         {"GET", "/big.js", {"Accept-Encoding: gzip", "If-None-Match: \"" + sha + "-gzi\""}, 200, gzipped("big.js")},
@@ -334,7 +395,10 @@ TEST(HttpResolver, MatchesEachRepresentationByItsOwnTag) {
         // An unquoted or unterminated tag ends the list.
         {"GET", "/big.js", {"If-None-Match: xyz, \"" + sha + "\""}, 200, inflated("big.js")},
         {"GET", "/big.js", {"If-None-Match: \"" + sha}, 200, inflated("big.js")},
-        {"GET", "/empty.txt", {"If-None-Match: \"" + std::string(http_fixture::file_named("empty.txt")->sha256) + "\""}, 304,
+        {"GET",
+         "/empty.txt",
+         {"If-None-Match: \"" + std::string(http_fixture::file_named("empty.txt")->sha256) + "\""},
+         304,
          not_modified("empty.txt")},
     });
 }
@@ -388,8 +452,20 @@ TEST(HttpResolver, RefusesEveryPathThatIsNoName) {
         // Bytes above 0x7f, raw or escaped, and the types of each.
         {"GET", "/%FF.bin", {}, 200, file("\xff.bin")},
         {"GET", "/\xff.bin", {}, 200, file("\xff.bin")},
-        {"GET", "/docs/\xc3\xbc" "ber uns.html", {}, 200, file("docs/\xc3\xbc" "ber uns.html")},
-        {"GET", "/docs/\xc3\xbc" "ber%20uns.html", {}, 200, file("docs/\xc3\xbc" "ber uns.html")},
+        {"GET",
+         "/docs/\xc3\xbc"
+         "ber uns.html",
+         {},
+         200,
+         file("docs/\xc3\xbc"
+              "ber uns.html")},
+        {"GET",
+         "/docs/\xc3\xbc"
+         "ber%20uns.html",
+         {},
+         200,
+         file("docs/\xc3\xbc"
+              "ber uns.html")},
         {"GET", "/img/logo.svg", {}, 200, file("img/logo.svg")},
         {"GET", "/img/led.png", {}, 200, file("img/led.png")},
         {"GET", "/empty.txt", {}, 200, file("empty.txt")},

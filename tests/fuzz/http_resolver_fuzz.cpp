@@ -62,7 +62,8 @@ int hex(char c) {
 // The path of an origin-form target, less its / and query, %XX decoded;
 // false where an escape is not one.
 bool decoded(const std::string& target, std::string& name) {
-    const std::string path = target.substr(1, target.find('?') == std::string::npos ? std::string::npos : target.find('?') - 1);
+    const std::string path =
+        target.substr(1, target.find('?') == std::string::npos ? std::string::npos : target.find('?') - 1);
     name.clear();
     for (std::size_t i = 0; i < path.size(); ++i) {
         if (path[i] != '%') {
@@ -102,6 +103,26 @@ field take(FuzzedDataProvider& fdp, std::size_t most) {
     return {present, present ? fdp.ConsumeRandomLengthString(most) : std::string()};
 }
 
+// A header's value as the request holds it: a pointer and a length, or NULL.
+void give(const field& f, const char*& value, std::size_t& size) {
+    value = f.present ? f.value.data() : nullptr;
+    size = f.present ? f.value.size() : 0;
+}
+
+// Whether two answers say the same, field by field.
+bool same(const hexarray_http_answer& a, const hexarray_http_answer& b) {
+    const auto text = [](const char* x, const char* y) {
+        return std::string(x != nullptr ? x : "-") == (y != nullptr ? y : "-");
+    };
+    return a.status == b.status && a.send == b.send && a.body == b.body && a.found == b.found && a.first == b.first &&
+           a.length == b.length && a.representation_size == b.representation_size && a.message == b.message &&
+           a.entry.name == b.entry.name && a.entry.data == b.entry.data && a.entry.gzip_data == b.entry.gzip_data &&
+           text(a.content_type, b.content_type) && text(a.content_type_options, b.content_type_options) &&
+           text(a.content_encoding, b.content_encoding) && text(a.etag, b.etag) &&
+           text(a.cache_control, b.cache_control) && text(a.vary, b.vary) && text(a.accept_ranges, b.accept_ranges) &&
+           text(a.content_range, b.content_range) && text(a.location, b.location) && text(a.allow, b.allow);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -111,17 +132,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Mostly a name of the collection, a folder's or another, with fuzzed bytes about it.
     std::string target;
     switch (fdp.ConsumeIntegralInRange(0, 3)) {
-    case 0:
-        target = "/" + std::string(http_fixture::files[fdp.ConsumeIntegralInRange<std::size_t>(0, http_fixture::count - 1)].name);
-        break;
-    case 1:
-        target = "/";
-        break;
-    case 2:
-        target = "http://h/";
-        break;
-    default:
-        break;
+        case 0:
+            target = "/" +
+                     std::string(
+                         http_fixture::files[fdp.ConsumeIntegralInRange<std::size_t>(0, http_fixture::count - 1)].name);
+            break;
+        case 1: target = "/"; break;
+        case 2: target = "http://h/"; break;
+        default: break;
     }
     target += fdp.ConsumeRandomLengthString(2100);
     const field accept = take(fdp, 64), tags = take(fdp, 160), range = take(fdp, 64);
@@ -131,22 +149,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.method_size = method.size();
     request.target = target.data();
     request.target_size = target.size();
-    if (accept.present) request.accept_encoding = accept.value.data(), request.accept_encoding_size = accept.value.size();
-    if (tags.present) request.if_none_match = tags.value.data(), request.if_none_match_size = tags.value.size();
-    if (range.present) request.range = range.value.data(), request.range_size = range.value.size();
+    give(accept, request.accept_encoding, request.accept_encoding_size);
+    give(tags, request.if_none_match, request.if_none_match_size);
+    give(range, request.range, request.range_size);
 
     asked.clear();
     hexarray_http_answer answer;
     const int status = hexarray_http_resolve(&collection, &request, &answer);
     check(status == answer.status);
     switch (status) {
-    case 200: case 206: case 301: case 304: case 400: case 404: case 405: case 414: case 416: break;
-    default: check(false);
+        case 200:
+        case 206:
+        case 301:
+        case 304:
+        case 400:
+        case 404:
+        case 405:
+        case 414:
+        case 416: break;
+        default: check(false);
     }
     check((status == 405) == (method != "GET" && method != "HEAD"));
     check(status != 304 || tags.present);
     check((status != 206 && status != 416) || (range.present && method == "GET"));
-    check(ends_within(answer.content_type, sizeof answer.content_type) && ends_within(answer.etag, sizeof answer.etag) &&
+    check(ends_within(answer.content_type, sizeof answer.content_type) &&
+          ends_within(answer.etag, sizeof answer.etag) &&
           ends_within(answer.content_range, sizeof answer.content_range) &&
           ends_within(answer.location, sizeof answer.location));
     check(one_line(answer.content_type) && one_line(answer.location) && one_line(answer.etag) &&
@@ -171,28 +198,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The bytes named lie within the entry's.
     const hexarray_entry& e = answer.entry;
     switch (answer.send) {
-    case HEXARRAY_HTTP_SEND_DATA:
-        check(e.data != nullptr && answer.first <= e.size && answer.length <= e.size - answer.first);
-        check(answer.content_encoding == nullptr);
-        break;
-    case HEXARRAY_HTTP_SEND_GZIP:
-        check(e.gzip_data != nullptr && answer.first <= e.gzip_size && answer.length <= e.gzip_size - answer.first);
-        check(answer.content_encoding != nullptr && std::strcmp(answer.content_encoding, "gzip") == 0);
-        break;
-    case HEXARRAY_HTTP_SEND_INFLATE: {
-        check(e.data == nullptr && answer.first <= e.size && answer.length <= e.size - answer.first);
-        std::vector<unsigned char> whole(e.size);
-        check(collection.read(&e, whole.data(), whole.size()) == HEXARRAY_READ_OK);
-        break;
-    }
-    case HEXARRAY_HTTP_SEND_MESSAGE:
-        check(answer.message != nullptr && answer.length == std::strlen(answer.message));
-        break;
-    case HEXARRAY_HTTP_SEND_NOTHING:
-        check(status == 304 && answer.length == 0);
-        break;
-    default:
-        check(false);
+        case HEXARRAY_HTTP_SEND_DATA:
+            check(e.data != nullptr && answer.first <= e.size && answer.length <= e.size - answer.first);
+            check(answer.content_encoding == nullptr);
+            break;
+        case HEXARRAY_HTTP_SEND_GZIP:
+            check(e.gzip_data != nullptr && answer.first <= e.gzip_size && answer.length <= e.gzip_size - answer.first);
+            check(answer.content_encoding != nullptr && std::strcmp(answer.content_encoding, "gzip") == 0);
+            break;
+        case HEXARRAY_HTTP_SEND_INFLATE: {
+            check(e.data == nullptr && answer.first <= e.size && answer.length <= e.size - answer.first);
+            std::vector<unsigned char> whole(e.size);
+            check(collection.read(&e, whole.data(), whole.size()) == HEXARRAY_READ_OK);
+            break;
+        }
+        case HEXARRAY_HTTP_SEND_MESSAGE:
+            check(answer.message != nullptr && answer.length == std::strlen(answer.message));
+            break;
+        case HEXARRAY_HTTP_SEND_NOTHING: check(status == 304 && answer.length == 0); break;
+        default: check(false);
     }
     check(status != 206 || (answer.length != 0 && answer.first + answer.length <= answer.representation_size));
 
@@ -200,6 +224,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hexarray_http_answer again;
     std::memset(&again, 0xa5, sizeof again);
     check(hexarray_http_resolve(&collection, &request, &again) == status);
-    check(std::memcmp(&again, &answer, sizeof answer) == 0);
+    check(same(again, answer));
     return 0;
 }
