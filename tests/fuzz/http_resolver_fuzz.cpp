@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 void check(bool ok) {
     if (!ok) std::abort();
 }
@@ -98,9 +100,13 @@ struct field {
     std::string value;
 };
 
-field take(FuzzedDataProvider& fdp, std::size_t most) {
-    const bool present = fdp.ConsumeBool();
-    return {present, present ? fdp.ConsumeRandomLengthString(most) : std::string()};
+// Absent, fuzzed bytes, or the start of a value the resolver reads, then fuzzed bytes.
+field take(FuzzedDataProvider& fdp, std::size_t most, const std::string& start) {
+    switch (fdp.ConsumeIntegralInRange(0, 2)) {
+        case 0: return {false, std::string()};
+        case 1: return {true, fdp.ConsumeRandomLengthString(most)};
+        default: return {true, start + fdp.ConsumeRandomLengthString(most)};
+    }
 }
 
 // A header's value as the request holds it: a pointer and a length, or NULL.
@@ -142,7 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: break;
     }
     target += fdp.ConsumeRandomLengthString(2100);
-    const field accept = take(fdp, 64), tags = take(fdp, 160), range = take(fdp, 64);
+    // A tag of one of the entries, the file's or its gzip'd bytes'.
+    const std::string tag =
+        "\""s + http_fixture::files[fdp.ConsumeIntegralInRange<std::size_t>(0, http_fixture::count - 1)].sha256 +
+        (fdp.ConsumeBool() ? "-gzip\"" : "\"");
+    const field accept = take(fdp, 64, "gzip"), tags = take(fdp, 160, tag), range = take(fdp, 64, "bytes=");
 
     hexarray_http_request request{};
     request.method = method.data();
@@ -192,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (status == 301) {
         check(answer.location[0] == '/' && std::strlen(answer.location) >= 2);
-        check(std::strchr(answer.location, '/') != nullptr);
+        // A path of this site's, never a network path ("//host") to another.
+        check(answer.location[1] != '/' && answer.location[1] != '\\');
     }
 
     // The bytes named lie within the entry's.
