@@ -19,13 +19,11 @@ else()
   set(language -x c)
   set(standards c89 c99 c11 c17)
 endif()
-# The read API of this round's collections, until embed/hexarray_collection.h declares it.
-set(contract -include "${SOURCE_DIR}/tests/http_resolver_collection.h")
 set(failed "")
 foreach(standard IN LISTS standards)
   execute_process(
     COMMAND "${COMPILER}" ${language} -std=${standard} -Wall -Wextra -Wconversion -Wsign-conversion -Wcast-qual
-            -pedantic-errors -Werror ${contract} -c "${SOURCE_DIR}/embed/hexarray_http.c" -o "${WORK}/${standard}.o"
+            -pedantic-errors -Werror -c "${SOURCE_DIR}/embed/hexarray_http.c" -o "${WORK}/${standard}.o"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     string(APPEND failed "-std=${standard}:\n${out}\n")
