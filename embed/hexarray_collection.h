@@ -12,6 +12,9 @@
 #if defined(__clang__)
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wpadded"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpadded"
 #endif
 /* What a lookup fills in: the table itself holds no pointer, so that a
    program loads it with no relocation to apply. */
@@ -30,6 +33,8 @@ typedef struct hexarray_entry {
 } hexarray_entry;
 #if defined(__clang__)
 #pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
 #endif
 
 /* What NAME_read answers. */

@@ -20,16 +20,7 @@
 #ifndef HEXARRAY_COLLECTION_HPP
 #define HEXARRAY_COLLECTION_HPP
 
-// The entry's 65-byte SHA-256 pads it to a word, which is hexarray's layout
-// to keep, not the including program's to be warned of.
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpadded"
-#endif
 #include "hexarray_collection.h"  // IWYU pragma: export
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include <cstddef>
 #include <iterator>
