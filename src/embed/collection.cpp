@@ -31,6 +31,7 @@
 #include "sha256.hpp"
 #include "templates.hpp"
 #include "unit.hpp"
+#include "unit_mark.hpp"
 
 #include <libdeflate.h>
 
@@ -1022,6 +1023,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             }
         }
     }
+    text += unit_mark_lines(text);
     text += "/* NOLINTEND */\n";
     if (place(unit_path, text, true) != 0) return 1;
     files.push_back({list.empty() ? "-" : std::string(name_of(blob_path)), {}, blob.size(), blob_sum, "-"});
@@ -1289,8 +1291,9 @@ int embed_collection(const std::vector<std::string>& args) {
     if (command == "unit") {
         constexpr std::string_view unit_usage =
             "unit --use-asm 0|1 --use-embed 0|1 --text 0|1 --list LIST --output UNIT --index INDEX "
-            "[--compiler WORD]...";
-        o = read_named(rest, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index"}, {"--compiler"});
+            "[--compiler WORD]... [--object OBJECT]";
+        o = read_named(rest, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index", "--object"},
+                       {"--compiler"});
         if (!o.ok() || !all_given(o, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index"}) ||
             !flags_fine(o, {"--use-asm", "--use-embed", "--text"}))
             return usage_of(unit_usage);
@@ -1307,6 +1310,7 @@ int embed_collection(const std::vector<std::string>& args) {
         if (const int status = unit(use_asm, use_embed, text_wanted, list, value("--output"), index, false);
             status != 0)
             return status;
+        if (const int status = renew_stale_object(value("--output"), value("--object")); status != 0) return status;
         return place(value("--index"), index, true);
     }
     if (command == "table") {

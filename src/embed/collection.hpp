@@ -17,10 +17,13 @@
 //   hexarray-embed collection header --name NAME --export 0|1 --out DIR [--types DIR]
 //   hexarray-embed collection unit --use-asm 0|1 --use-embed 0|1 --text 0|1 --list LIST
 //                                  --output UNIT --index INDEX [--compiler WORD]...
+//                                  [--object OBJECT]
 //   hexarray-embed collection table --name NAME --export 0|1 --use-asm 0|1 --list LIST
 //                                   --output TABLE --index INDEX [--index INDEX]...
 //       the build steps of one header (and of the entry type's, in --types),
 //       unit or table
+//       (unit: where OBJECT, the unit's object, holds another text's mark,
+//       the unit's time is set to now, to compile it again: see unit_mark.hpp)
 //
 // Options of plan and all:
 //   --name NAME          the collection's name, a C identifier and no keyword

@@ -1,0 +1,114 @@
+#include "unit_mark.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "files.hpp"
+#include "sha256.hpp"
+
+namespace hexarray::embed {
+namespace {
+
+// The words before the hash; no C identifier or file offset the unit
+// writes holds them, so in the object they are the mark's alone (or a
+// file's that holds them, which at worst compiles the unit once more).
+constexpr std::string_view mark_words = "hexarray unit mark ";
+constexpr std::size_t hash_digits = 64;
+
+bool is_hash(std::string_view digits) {
+    return digits.size() == hash_digits && digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// The mark at `at` in `bytes`, or an empty view where no whole one starts there.
+std::string_view mark_at(std::string_view bytes, std::size_t at) {
+    if (bytes.size() - at < mark_words.size() + hash_digits) return {};
+    const std::string_view digits = bytes.substr(at + mark_words.size(), hash_digits);
+    return is_hash(digits) ? digits : std::string_view{};
+}
+
+// The whole of a file that may be megabytes long (an object holds its
+// unit's blob), read in one buffer of its length: false where it cannot be.
+bool read_all(const std::string& path, std::string& bytes) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        ssize_t n = 1;
+        while (got < bytes.size() &&
+               (n = read_some(fd, {reinterpret_cast<std::uint8_t*>(bytes.data()) + got, bytes.size() - got})) > 0)
+            got += static_cast<std::size_t>(n);
+        bytes.resize(got);
+        ok = n >= 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool newer(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec > b.st_mtim.tv_sec ||
+           (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec > b.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+std::string unit_mark_lines(std::string_view text) {
+    sha256 hash;
+    hash.update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    const sha256_hex hex = hash.finish_hex();
+    const std::string mark = std::string(mark_words) + std::string(hex.data(), hex.size());
+    // The assembler's "e" flag excludes the section from what the linker
+    // writes; the compilers the template keeps off top-level asm keep off it here.
+    return "/* This text's mark, which its object keeps: the unit step compiles the unit again where the object\n"
+           "   holds another, which a slower build at the same time may have written last. */\n"
+           "#if defined(__GNUC__) && defined(__ELF__) && !defined(__TINYC__) && !defined(__PCC__) && "
+           "!defined(__chibicc__)\n"
+           "__asm__(\"\\t.pushsection .hexarray_unit_mark,\\\"e\\\",%progbits\\n\\t.ascii \\\"" +
+           mark +
+           "\\\"\\n\\t.popsection\\n\");\n"
+           "#elif defined(__GNUC__)\n"
+           "static const char hexarray_unit_mark[] __attribute__((used)) = \"" +
+           mark +
+           "\";\n"
+           "#endif\n";
+}
+
+int renew_stale_object(const std::string& unit, const std::string& object) {
+    if (object.empty()) return 0;
+    std::string text, bytes;
+    if (!read_whole(unit, text)) return say("cannot read " + unit);
+    const std::size_t own_at = text.rfind(mark_words);
+    const std::string_view own = own_at == std::string::npos ? std::string_view{} : mark_at(text, own_at);
+    // A unit without a mark (of no collection, or of an earlier hexarray),
+    // or no object yet: nothing to compare.
+    if (own.empty() || !read_all(object, bytes)) return 0;
+    bool other = false;
+    const std::string_view in(bytes);
+    for (std::size_t at = in.find(mark_words); at != std::string_view::npos; at = in.find(mark_words, at + 1)) {
+        const std::string_view found = mark_at(in, at);
+        if (found == own) return 0;
+        other = other || !found.empty();
+    }
+    if (!other) return 0;
+    // An object of another text, written after the unit: made again.
+    if (::utimensat(AT_FDCWD, unit.c_str(), nullptr, 0) != 0)
+        return fail(unit, "its time cannot be set, to compile it again", errno);
+    struct stat unit_st {}, object_st {};
+    if (::stat(unit.c_str(), &unit_st) == 0 && ::stat(object.c_str(), &object_st) == 0 &&
+        !newer(unit_st, object_st) && ::unlink(object.c_str()) != 0 && errno != ENOENT)
+        return fail(object, "it holds an earlier unit's files and cannot be removed", errno);
+    return 0;
+}
+
+}  // namespace hexarray::embed

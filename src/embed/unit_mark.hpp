@@ -1,0 +1,31 @@
+// A collection unit's mark: the SHA-256 of the unit's text, which the
+// compiler carries into the unit's object. Two builds of one tree at once
+// can leave, written last, the object that the slower one compiled from an
+// earlier text; its time is then later than the unit's, so neither Ninja
+// nor Make compiles it again. The unit step, which runs in every build,
+// finds the mark in the object instead, and where the object holds another
+// unit text's mark, sets the unit's time to now, so that the build compiles
+// it again.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hexarray::embed {
+
+// What ends a unit of `text` (everything the step wrote before it): the
+// lines that give its object the mark. On gcc and clang for an ELF target
+// the mark is in a section the linker leaves out of the program; on another
+// GNU compiler it is an array kept in the object; other compilers have no
+// mark, and no check.
+[[nodiscard]] std::string unit_mark_lines(std::string_view text);
+
+// Where `object` (the unit's object, none yet where it is not there)
+// holds a unit's mark and none of them is the mark of the text at `unit`,
+// sets the unit's time to now, and where the file system's clock cannot
+// put it after the object's, removes the object: the next compile is then
+// of this text. An object with no mark at all is left alone: its compiler
+// keeps none. 0, or 1 with the reason said.
+[[nodiscard]] int renew_stale_object(const std::string& unit, const std::string& object);
+
+}  // namespace hexarray::embed
