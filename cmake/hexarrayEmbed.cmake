@@ -1044,9 +1044,14 @@ macro(_hexarray_collection_at_configure_time)
     # output), come first.
     file(READ "${dir}/depends_${unit_index}" files)
     string(REPLACE "\n" ";" files "${files}")
+    # The unit's object, which the step looks into for the mark of the text
+    # it was compiled from: a slower build at the same time may have written
+    # one of an earlier text last, at a time no generator's build takes for old.
+    set(object "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/${name}_files_${unit_index}(\\.${unit_extension})?\\.o(bj)?$>")
     add_custom_target("${step}_${unit_index}"
       COMMAND hexarray::embed collection unit --use-asm ${unit_use_asm} --use-embed ${unit_use_embed}
               --text ${text} --list "${dir}/files_${unit_index}.list" --output "${unit}" --index "${index}"
+              --object "${object}"
       BYPRODUCTS "${unit}" "${index}"
       DEPENDS ${files}
       COMMENT "Embedding files of collection ${name} (${unit_index})"
