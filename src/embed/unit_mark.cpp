@@ -32,15 +32,28 @@ std::string_view mark_at(std::string_view bytes, std::size_t at) {
     return is_hash(digits) ? digits : std::string_view{};
 }
 
+// Which marks `bytes` (an object) holds: `own` among them, only others, or none.
+enum class marks { none, own, other };
+
+marks marks_in(std::string_view bytes, std::string_view own) {
+    marks found = marks::none;
+    for (std::size_t at = bytes.find(mark_words); at != std::string_view::npos; at = bytes.find(mark_words, at + 1)) {
+        const std::string_view mark = mark_at(bytes, at);
+        if (mark == own) return marks::own;
+        if (!mark.empty()) found = marks::other;
+    }
+    return found;
+}
+
 // The whole of a file that may be megabytes long (an object holds its
-// unit's blob), read in one buffer of its length: false where it cannot be.
-bool read_all(const std::string& path, std::string& bytes) {
+// unit's blob), read in one buffer of its length, with the status of what
+// was read: false where it cannot be.
+bool read_all(const std::string& path, std::string& bytes, struct stat& st) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
-    struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok) {
         bytes.resize(static_cast<std::size_t>(st.st_size));
@@ -54,6 +67,16 @@ bool read_all(const std::string& path, std::string& bytes) {
     }
     ::close(fd);
     return ok;
+}
+
+// What the file beside the unit keeps of an object found to need nothing:
+// the mark it holds (- for none) and its status then.
+std::string kept_line(std::string_view mark, const file_seen& seen) {
+    std::string line(mark);
+    for (const std::uint64_t n : {seen.size, seen.inode, seen.device}) line.append(" ").append(std::to_string(n));
+    for (const std::int64_t n : {seen.mtime_ns, seen.ctime_ns}) line.append(" ").append(std::to_string(n));
+    line += '\n';
+    return line;
 }
 
 bool newer(const struct stat& a, const struct stat& b) {
@@ -86,21 +109,29 @@ std::string unit_mark_lines(std::string_view text) {
 
 int renew_stale_object(const std::string& unit, const std::string& object) {
     if (object.empty()) return 0;
-    std::string text, bytes;
+    const std::int64_t started = now_ns();
+    std::string text, bytes, kept;
     if (!read_whole(unit, text)) return say("cannot read " + unit);
     const std::size_t own_at = text.rfind(mark_words);
     const std::string_view own = own_at == std::string::npos ? std::string_view{} : mark_at(text, own_at);
     // A unit without a mark (of no collection, or of an earlier hexarray),
     // or no object yet: nothing to compare.
-    if (own.empty() || !read_all(object, bytes)) return 0;
-    bool other = false;
-    const std::string_view in(bytes);
-    for (std::size_t at = in.find(mark_words); at != std::string_view::npos; at = in.find(mark_words, at + 1)) {
-        const std::string_view found = mark_at(in, at);
-        if (found == own) return 0;
-        other = other || !found.empty();
+    struct stat st {};
+    if (own.empty() || ::stat(object.c_str(), &st) != 0) return 0;
+    // The object, unchanged since it was found to need nothing, is not read
+    // again: it holds its unit's blob, megabytes that every build would read.
+    const std::string kept_path = unit + ".hexarray-object";
+    if (read_whole(kept_path, kept) && (kept == kept_line(own, seen_of(st)) || kept == kept_line("-", seen_of(st))))
+        return 0;
+    if (!read_all(object, bytes, st)) return 0;
+    const marks found = marks_in(bytes, own);
+    if (found != marks::other) {
+        const file_seen seen = as_kept(seen_of(st), started);
+        if (const int error = write_if_changed(kept_path, kept_line(found == marks::own ? own : "-", seen));
+            error != 0)
+            return fail(kept_path, "it cannot be written", error);
+        return 0;
     }
-    if (!other) return 0;
     // An object of another text, written after the unit: made again.
     if (::utimensat(AT_FDCWD, unit.c_str(), nullptr, 0) != 0)
         return fail(unit, "its time cannot be set, to compile it again", errno);
