@@ -92,7 +92,8 @@ std::string unit_mark_lines(std::string_view text) {
     const sha256_hex hex = hash.finish_hex();
     const std::string mark = std::string(mark_words) + std::string(hex.data(), hex.size());
     // The assembler's "e" flag excludes the section from what the linker
-    // writes; the compilers the template keeps off top-level asm keep off it here.
+    // writes; the compilers the template keeps off top-level asm keep off it
+    // here, and keep an array that nothing reads (tcc keeps it as it is).
     return "/* This text's mark, which its object keeps: the unit step compiles the unit again where the object\n"
            "   holds another, which a slower build at the same time may have written last. */\n"
            "#if defined(__GNUC__) && defined(__ELF__) && !defined(__TINYC__) && !defined(__PCC__) && "
@@ -100,8 +101,11 @@ std::string unit_mark_lines(std::string_view text) {
            "__asm__(\"\\t.pushsection .hexarray_unit_mark,\\\"e\\\",%progbits\\n\\t.ascii \\\"" +
            mark +
            "\\\"\\n\\t.popsection\\n\");\n"
-           "#elif defined(__GNUC__)\n"
-           "static const char hexarray_unit_mark[] __attribute__((used)) = \"" +
+           "#else\n"
+           "#if defined(__GNUC__)\n"
+           "__attribute__((used))\n"
+           "#endif\n"
+           "static const char hexarray_unit_mark[] = \"" +
            mark +
            "\";\n"
            "#endif\n";

@@ -15,9 +15,10 @@ namespace hexarray::embed {
 
 // What ends a unit of `text` (everything the step wrote before it): the
 // lines that give its object the mark. On gcc and clang for an ELF target
-// the mark is in a section the linker leaves out of the program; on another
-// GNU compiler it is an array kept in the object; other compilers have no
-// mark, and no check.
+// the mark is in a section the linker leaves out of the program; elsewhere
+// it is an array that nothing reads, kept where the compiler keeps it (GNU
+// compilers are told to). A compiler that drops it gives no mark, and its
+// objects no check.
 [[nodiscard]] std::string unit_mark_lines(std::string_view text);
 
 // Where `object` (the unit's object, none yet where it is not there)
