@@ -17,6 +17,9 @@
 #   starts    the first bytes of each file of a batch, short files among them
 #   interrupted  a table's and a unit's step killed while they write, then
 #             the build again
+#   stale     a unit's object of earlier files left last, later than the
+#             unit, as a slower build at the same time leaves it: compiled
+#             again by the build after
 #   names     the names the options give, read from the list a configure writes
 #   depfile   names with $ through the depfile Ninja (from Meson) and Make read:
 #             a build after a build does nothing, a change is built
@@ -1231,6 +1234,68 @@ hexarray_embed_collection(app web DIRECTORY web)
     expect_bytes("the build after the one killed in the ${what} step")
     message("the build after the one killed in the ${what} step holds every file's new bytes")
   endforeach()
+
+elseif(ROW STREQUAL "stale")
+  # Two builds of one tree at once while a file changes: the slower one
+  # writes last its unit's object, of the earlier bytes, later than the
+  # unit of the new ones, and neither Ninja (whose record of the compile is
+  # the slower build's) nor Make takes it for old. A launcher that, while
+  # ${WORK}/earlier is there, leaves an earlier build's object in place of
+  # the one it compiled stands for that build; the mark the object holds
+  # must give it away to the unit's step.
+  file(MAKE_DIRECTORY "${src}/web")
+  random_file("${src}/web/a.bin" 3000)
+  file(WRITE "${src}/web/b.txt" "b\n")
+  file(WRITE "${src}/${main}" "int main(void) { return 0; }\n")
+  string(CONFIGURE [=[#!/bin/sh
+"$@" || exit
+out= previous=
+for word in "$@"; do
+  [ "$previous" = -o ] && out=$word
+  previous=$word
+done
+case $out in
+  *web_files_0*) if [ -e '@WORK@/earlier' ]; then cp '@WORK@/earlier.o' "$out"; fi ;;
+esac
+]=] launcher @ONLY)
+  file(WRITE "${WORK}/launcher" "${launcher}")
+  chmod(755 "${WORK}/launcher")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_stale LANGUAGES ${lang})
+${imported}
+add_executable(app ${main})
+hexarray_embed_collection(app web DIRECTORY web)
+")
+  # Whether the program holds a.bin's bytes of now, and not `old`.
+  function(expect_bytes why old)
+    file(READ "${src}/web/a.bin" new HEX)
+    file(READ "${bin}/app" program HEX)
+    string(FIND "${program}" "${new}" at_new)
+    string(FIND "${program}" "${old}" at_old)
+    if(at_new EQUAL -1 OR NOT at_old EQUAL -1)
+      message(FATAL_ERROR "${why}: the program does not hold a.bin's bytes of now (${at_new}), or holds those of before (${at_old})")
+    endif()
+  endfunction()
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}"
+       "-DCMAKE_${lang}_COMPILER_LAUNCHER=${WORK}/launcher")
+  build()
+  file(GLOB_RECURSE object "${bin}/CMakeFiles/*/web_files_0.c*.o")
+  must("${CMAKE_COMMAND}" -E copy "${object}" "${WORK}/earlier.o")
+  file(READ "${src}/web/a.bin" first HEX)
+  random_file("${src}/web/a.bin" 3001)
+  file(WRITE "${WORK}/earlier" "")
+  build()
+  file(REMOVE "${WORK}/earlier")
+  build()
+  if(NOT compiled MATCHES "web_files_0")
+    message(FATAL_ERROR "the build after an earlier object was left in place of the unit's did not compile the unit, but:\n${compiled}")
+  endif()
+  expect_bytes("the build after an earlier object was left in place of the unit's" "${first}")
+  build()
+  if(NOT n_compiled EQUAL 0)
+    message(FATAL_ERROR "the build after that compiled, where nothing changed:\n${compiled}")
+  endif()
+  message("the build after an earlier object was left in place of the unit's compiled it again, and the next nothing")
 
 elseif(ROW STREQUAL "names")
   # What each option makes of the names, as the configure lists them; the
