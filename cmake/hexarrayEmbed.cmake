@@ -1079,10 +1079,13 @@ macro(_hexarray_collection_at_build_time)
   # A custom target: the listing runs in every build, and leaves what it did
   # not change as it was, which Ninja and Make then see.
   set(made "${dir}/made")
+  set(objects "")
   math(EXPR last "${units} - 1")
   foreach(unit_index RANGE ${last})
     set(unit "${made}/${name}_files_${unit_index}.c")
     list(APPEND outputs "${unit}")
+    # Each unit's object, as for a unit's step of the tree listed now.
+    list(APPEND objects --object "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/${name}_files_${unit_index}\\.c\\.o(bj)?$>")
     set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" PROPERTY LANGUAGE ${unit_lang})
     _hexarray_generated_unit("${target}" "${unit}" ${unit_gnu})
   endforeach()
@@ -1101,7 +1104,7 @@ macro(_hexarray_collection_at_build_time)
   endforeach()
   add_custom_target("${step}"
     COMMAND hexarray::embed collection all ${options} --units ${units} --out "${made}" --export ${export}
-            --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} --text ${text}
+            --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} --text ${text} ${objects}
     BYPRODUCTS ${outputs} "${table}"
     DEPENDS ${depends}
     COMMENT "Listing collection ${name}"

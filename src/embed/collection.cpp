@@ -89,6 +89,7 @@ struct options {
     std::string units = "1", compress = "-", exported = "0", use_asm = "0", use_embed = "0", text = "0";
     std::string files;  // the FILEs, a line each, as --files-from gave them
     std::vector<std::string> built, includes, excludes, media, compiler;
+    std::vector<std::string> objects;  // the units' objects, in the units' order (all)
 };
 
 // Whether a compile started by `compiler`'s words may run on another
@@ -103,7 +104,8 @@ int read_options(const std::vector<std::string>& args, options& o) {
                                            "--compress", "--out",       "--export", "--use-asm", "--use-embed",
                                            "--text",     "--depfile",   "--stamp"};
     constexpr std::string_view repeated[] = {"--files-from", "--built",      "--include",
-                                             "--exclude",    "--media-type", "--compiler"};
+                                             "--exclude",    "--media-type", "--compiler",
+                                             "--object"};
     constexpr std::string_view flags[] = {"--hidden", "--not-empty"};
     const parsed_options p = parse_options(args, {.single = single, .repeated = repeated, .flags = flags});
     // The FILEs in the order their options came, and a --files-from that
@@ -140,6 +142,7 @@ int read_options(const std::vector<std::string>& args, options& o) {
     o.excludes = p.values("--exclude");
     o.media = p.values("--media-type");
     o.compiler = p.values("--compiler");
+    o.objects = p.values("--object");
     for (const std::string& f : p.operands) o.files.append(f).append("\n");
 
     const std::string& name = o.name;
@@ -1200,6 +1203,8 @@ int all(const planned& p) {
         if (const int status = unit(o.use_asm, o.use_embed, o.text == "1", list, source, index, true, &listed);
             status != 0)
             return status;
+        if (i < o.objects.size())
+            if (const int status = renew_stale_object(source, o.objects[i]); status != 0) return status;
         indexes += index;
     }
     std::vector<std::vector<std::string>> rows;

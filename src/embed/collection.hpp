@@ -62,6 +62,9 @@
 //                        and Ninja, so that a change, an added or a removed
 //                        file makes the collection again
 //   --stamp FILE         FILE is written each time, and is the depfile's target
+//   --object OBJECT      once for each unit, in their order: its object, which
+//                        is compiled again where it holds another text's mark
+//                        (as for unit)
 //
 // The table's order is the lookup's: names compared byte by byte as memcmp
 // does, the shorter first where one is the start of the other. A path or
