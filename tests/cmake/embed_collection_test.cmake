@@ -1240,13 +1240,10 @@ elseif(ROW STREQUAL "stale")
   # writes last its unit's object, of the earlier bytes, later than the
   # unit of the new ones, and neither Ninja (whose record of the compile is
   # the slower build's) nor Make takes it for old. A launcher that, while
-  # ${WORK}/earlier is there, leaves an earlier build's object in place of
-  # the one it compiled stands for that build; the mark the object holds
-  # must give it away to the unit's step.
-  file(MAKE_DIRECTORY "${src}/web")
-  random_file("${src}/web/a.bin" 3000)
-  file(WRITE "${src}/web/b.txt" "b\n")
-  file(WRITE "${src}/${main}" "int main(void) { return 0; }\n")
+  # ${WORK}/earlier is there, leaves an earlier build's object (kept beside
+  # it) in place of the one it compiled stands for that build; the mark the
+  # object holds must give it away. For the tree listed at configure time,
+  # and at build time (DEPENDS).
   string(CONFIGURE [=[#!/bin/sh
 "$@" || exit
 out= previous=
@@ -1254,18 +1251,10 @@ for word in "$@"; do
   [ "$previous" = -o ] && out=$word
   previous=$word
 done
-case $out in
-  *web_files_0*) if [ -e '@WORK@/earlier' ]; then cp '@WORK@/earlier.o' "$out"; fi ;;
-esac
+if [ -e '@WORK@/earlier' ] && [ -e "$out.earlier" ]; then cp "$out.earlier" "$out"; fi
 ]=] launcher @ONLY)
   file(WRITE "${WORK}/launcher" "${launcher}")
   chmod(755 "${WORK}/launcher")
-  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
-project(embed_stale LANGUAGES ${lang})
-${imported}
-add_executable(app ${main})
-hexarray_embed_collection(app web DIRECTORY web)
-")
   # Whether the program holds a.bin's bytes of now, and not `old`.
   function(expect_bytes why old)
     file(READ "${src}/web/a.bin" new HEX)
@@ -1276,26 +1265,47 @@ hexarray_embed_collection(app web DIRECTORY web)
       message(FATAL_ERROR "${why}: the program does not hold a.bin's bytes of now (${at_new}), or holds those of before (${at_old})")
     endif()
   endfunction()
-  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}"
-       "-DCMAKE_${lang}_COMPILER_LAUNCHER=${WORK}/launcher")
-  build()
-  file(GLOB_RECURSE object "${bin}/CMakeFiles/*/web_files_0.c*.o")
-  must("${CMAKE_COMMAND}" -E copy "${object}" "${WORK}/earlier.o")
-  file(READ "${src}/web/a.bin" first HEX)
-  random_file("${src}/web/a.bin" 3001)
-  file(WRITE "${WORK}/earlier" "")
-  build()
-  file(REMOVE "${WORK}/earlier")
-  build()
-  if(NOT compiled MATCHES "web_files_0")
-    message(FATAL_ERROR "the build after an earlier object was left in place of the unit's did not compile the unit, but:\n${compiled}")
-  endif()
-  expect_bytes("the build after an earlier object was left in place of the unit's" "${first}")
-  build()
-  if(NOT n_compiled EQUAL 0)
-    message(FATAL_ERROR "the build after that compiled, where nothing changed:\n${compiled}")
-  endif()
-  message("the build after an earlier object was left in place of the unit's compiled it again, and the next nothing")
+  foreach(how configure build)
+    set(listed "")
+    if(how STREQUAL "build")
+      set(listed "DEPENDS web/b.txt")
+    endif()
+    file(REMOVE_RECURSE "${src}" "${bin}")
+    file(MAKE_DIRECTORY "${src}/web")
+    random_file("${src}/web/a.bin" 3000)
+    file(WRITE "${src}/web/b.txt" "b\n")
+    file(WRITE "${src}/${main}" "int main(void) { return 0; }\n")
+    file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_stale LANGUAGES ${lang})
+${imported}
+add_executable(app ${main})
+hexarray_embed_collection(app web DIRECTORY web ${listed})
+")
+    must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}"
+         "-DCMAKE_${lang}_COMPILER_LAUNCHER=${WORK}/launcher")
+    build()
+    file(GLOB_RECURSE objects "${bin}/CMakeFiles/*/web_files_*.o")
+    foreach(object IN LISTS objects)
+      must("${CMAKE_COMMAND}" -E copy "${object}" "${object}.earlier")
+    endforeach()
+    file(READ "${src}/web/a.bin" first HEX)
+    random_file("${src}/web/a.bin" 3001)
+    file(WRITE "${WORK}/earlier" "")
+    build()
+    file(REMOVE "${WORK}/earlier")
+    build()
+    if(NOT compiled MATCHES "web_files_")
+      message(FATAL_ERROR "listed at ${how} time: the build after an earlier object was left in place of the unit's did not "
+                          "compile the unit, but:\n${compiled}")
+    endif()
+    expect_bytes("listed at ${how} time: the build after an earlier object was left in place of the unit's" "${first}")
+    build()
+    if(NOT n_compiled EQUAL 0)
+      message(FATAL_ERROR "listed at ${how} time: the build after that compiled, where nothing changed:\n${compiled}")
+    endif()
+    message("listed at ${how} time: the build after an earlier object was left in place of the unit's compiled it again, "
+            "and the next nothing")
+  endforeach()
 
 elseif(ROW STREQUAL "names")
   # What each option makes of the names, as the configure lists them; the
