@@ -1046,7 +1046,8 @@ macro(_hexarray_collection_at_configure_time)
     string(REPLACE "\n" ";" files "${files}")
     # The unit's object, which the step looks into for the mark of the text
     # it was compiled from: a slower build at the same time may have written
-    # one of an earlier text last, at a time no generator's build takes for old.
+    # one of an earlier text last, at a time no generator's build takes for
+    # old. The table's step likewise.
     set(object "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/${name}_files_${unit_index}(\\.${unit_extension})?\\.o(bj)?$>")
     add_custom_target("${step}_${unit_index}"
       COMMAND hexarray::embed collection unit --use-asm ${unit_use_asm} --use-embed ${unit_use_embed}
@@ -1063,6 +1064,7 @@ macro(_hexarray_collection_at_configure_time)
   add_custom_target("${step}"
     COMMAND hexarray::embed collection table --name "${name}" --export ${export} --use-asm ${unit_use_asm}
             --list "${dir}/files.list" --output "${table}" ${index_options}
+            --object "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/hexarray_collection/[^/]+/${name}/${name}\\.${unit_extension}\\.o(bj)?$>"
     BYPRODUCTS "${table}"
     COMMENT "Indexing collection ${name}"
     VERBATIM)
@@ -1105,6 +1107,7 @@ macro(_hexarray_collection_at_build_time)
   add_custom_target("${step}"
     COMMAND hexarray::embed collection all ${options} --units ${units} --out "${made}" --export ${export}
             --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} --text ${text} ${objects}
+            --table-object "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/made/${name}_table\\.c\\.o(bj)?$>"
     BYPRODUCTS ${outputs} "${table}"
     DEPENDS ${depends}
     COMMENT "Listing collection ${name}"

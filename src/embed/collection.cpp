@@ -90,6 +90,7 @@ struct options {
     std::string files;  // the FILEs, a line each, as --files-from gave them
     std::vector<std::string> built, includes, excludes, media, compiler;
     std::vector<std::string> objects;  // the units' objects, in the units' order (all)
+    std::string table_object;
 };
 
 // Whether a compile started by `compiler`'s words may run on another
@@ -102,7 +103,7 @@ bool takes_text_alone(const std::vector<std::string>& compiler) {
 int read_options(const std::vector<std::string>& args, options& o) {
     constexpr std::string_view single[] = {"--name",     "--directory", "--base",   "--prefix",  "--units",
                                            "--compress", "--out",       "--export", "--use-asm", "--use-embed",
-                                           "--text",     "--depfile",   "--stamp"};
+                                           "--text",     "--depfile",   "--stamp",  "--table-object"};
     constexpr std::string_view repeated[] = {"--files-from", "--built",      "--include",
                                              "--exclude",    "--media-type", "--compiler",
                                              "--object"};
@@ -143,6 +144,7 @@ int read_options(const std::vector<std::string>& args, options& o) {
     o.media = p.values("--media-type");
     o.compiler = p.values("--compiler");
     o.objects = p.values("--object");
+    o.table_object = p.value_or("--table-object", "");
     for (const std::string& f : p.operands) o.files.append(f).append("\n");
 
     const std::string& name = o.name;
@@ -1151,6 +1153,7 @@ int table(const std::string& name, const std::string& exported, const std::strin
             text.append(line).append("\n");
         }
     }
+    text += unit_mark_lines(text);
     // The step runs in every build: a table written again with the same
     // bytes would be compiled again.
     return place(table_path, text, true);
@@ -1211,6 +1214,8 @@ int all(const planned& p) {
     for (const collection_entry& e : p.plan.entries) rows.push_back({e.name, e.path, e.symbol, e.type, e.compress});
     if (const int status = table(name, o.exported, o.use_asm, rows, o.out + "/" + name + "_table.c", indexes);
         status != 0)
+        return status;
+    if (const int status = renew_stale_object(o.out + "/" + name + "_table.c", o.table_object); status != 0)
         return status;
     if (!o.depfile.empty()) {
         std::vector<std::string> read;
@@ -1320,8 +1325,9 @@ int embed_collection(const std::vector<std::string>& args) {
     }
     if (command == "table") {
         constexpr std::string_view table_usage =
-            "table --name NAME --export 0|1 --use-asm 0|1 --list LIST --output TABLE --index INDEX [--index INDEX]...";
-        o = read_named(rest, {"--name", "--export", "--use-asm", "--list", "--output"}, {"--index"});
+            "table --name NAME --export 0|1 --use-asm 0|1 --list LIST --output TABLE --index INDEX [--index INDEX]... "
+            "[--object OBJECT]";
+        o = read_named(rest, {"--name", "--export", "--use-asm", "--list", "--output", "--object"}, {"--index"});
         if (!o.ok() || !all_given(o, {"--name", "--export", "--use-asm", "--list", "--output"}) ||
             !flags_fine(o, {"--export", "--use-asm"}) || o.values("--index").empty())
             return usage_of(table_usage);
@@ -1336,7 +1342,11 @@ int embed_collection(const std::vector<std::string>& args) {
         }
         if (!read_whole(value("--list"), text))
             return say(joined({"cannot read the list '", value("--list"), "' of collection ", name}));
-        return table(name, value("--export"), value("--use-asm"), read_list(text), value("--output"), index);
+        if (const int status =
+                table(name, value("--export"), value("--use-asm"), read_list(text), value("--output"), index);
+            status != 0)
+            return status;
+        return renew_stale_object(value("--output"), value("--object"));
     }
     (void)say(usage);
     return 2;

@@ -20,10 +20,12 @@
 //                                  [--object OBJECT]
 //   hexarray-embed collection table --name NAME --export 0|1 --use-asm 0|1 --list LIST
 //                                   --output TABLE --index INDEX [--index INDEX]...
+//                                   [--object OBJECT]
 //       the build steps of one header (and of the entry type's, in --types),
 //       unit or table
-//       (unit: where OBJECT, the unit's object, holds another text's mark,
-//       the unit's time is set to now, to compile it again: see unit_mark.hpp)
+//       (unit and table: where OBJECT, the output's object, holds another
+//       text's mark, the output's time is set to now, to compile it again:
+//       see unit_mark.hpp)
 //
 // Options of plan and all:
 //   --name NAME          the collection's name, a C identifier and no keyword
@@ -65,6 +67,7 @@
 //   --object OBJECT      once for each unit, in their order: its object, which
 //                        is compiled again where it holds another text's mark
 //                        (as for unit)
+//   --table-object OBJECT  the table's object, likewise
 //
 // The table's order is the lookup's: names compared byte by byte as memcmp
 // does, the shorter first where one is the start of the other. A path or

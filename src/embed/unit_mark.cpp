@@ -94,8 +94,8 @@ std::string unit_mark_lines(std::string_view text) {
     // The assembler's "e" flag excludes the section from what the linker
     // writes; the compilers the template keeps off top-level asm keep off it
     // here, and keep an array that nothing reads (tcc keeps it as it is).
-    return "/* This text's mark, which its object keeps: the unit step compiles the unit again where the object\n"
-           "   holds another, which a slower build at the same time may have written last. */\n"
+    return "/* This text's mark, which its object keeps: the step that writes this compiles it again where the\n"
+           "   object holds another, which a slower build at the same time may have written last. */\n"
            "#if defined(__GNUC__) && defined(__ELF__) && !defined(__TINYC__) && !defined(__PCC__) && "
            "!defined(__chibicc__)\n"
            "__asm__(\"\\t.pushsection .hexarray_unit_mark,\\\"e\\\",%progbits\\n\\t.ascii \\\"" +
@@ -111,20 +111,20 @@ std::string unit_mark_lines(std::string_view text) {
            "#endif\n";
 }
 
-int renew_stale_object(const std::string& unit, const std::string& object) {
+int renew_stale_object(const std::string& source, const std::string& object) {
     if (object.empty()) return 0;
     const std::int64_t started = now_ns();
     std::string text, bytes, kept;
-    if (!read_whole(unit, text)) return say("cannot read " + unit);
+    if (!read_whole(source, text)) return say("cannot read " + source);
     const std::size_t own_at = text.rfind(mark_words);
     const std::string_view own = own_at == std::string::npos ? std::string_view{} : mark_at(text, own_at);
-    // A unit without a mark (of no collection, or of an earlier hexarray),
+    // A source without a mark (of an earlier hexarray),
     // or no object yet: nothing to compare.
     struct stat st {};
     if (own.empty() || ::stat(object.c_str(), &st) != 0) return 0;
     // The object, unchanged since it was found to need nothing, is not read
-    // again: it holds its unit's blob, megabytes that every build would read.
-    const std::string kept_path = unit + ".hexarray-object";
+    // again: a unit's holds its blob, megabytes that every build would read.
+    const std::string kept_path = source + ".hexarray-object";
     if (read_whole(kept_path, kept) && (kept == kept_line(own, seen_of(st)) || kept == kept_line("-", seen_of(st))))
         return 0;
     if (!read_all(object, bytes, st)) return 0;
@@ -136,13 +136,13 @@ int renew_stale_object(const std::string& unit, const std::string& object) {
             return fail(kept_path, "it cannot be written", error);
         return 0;
     }
-    // An object of another text, written after the unit: made again.
-    if (::utimensat(AT_FDCWD, unit.c_str(), nullptr, 0) != 0)
-        return fail(unit, "its time cannot be set, to compile it again", errno);
-    struct stat unit_st {}, object_st {};
-    if (::stat(unit.c_str(), &unit_st) == 0 && ::stat(object.c_str(), &object_st) == 0 &&
-        !newer(unit_st, object_st) && ::unlink(object.c_str()) != 0 && errno != ENOENT)
-        return fail(object, "it holds an earlier unit's files and cannot be removed", errno);
+    // An object of another text, written after the source: made again.
+    if (::utimensat(AT_FDCWD, source.c_str(), nullptr, 0) != 0)
+        return fail(source, "its time cannot be set, to compile it again", errno);
+    struct stat source_st {}, object_st {};
+    if (::stat(source.c_str(), &source_st) == 0 && ::stat(object.c_str(), &object_st) == 0 &&
+        !newer(source_st, object_st) && ::unlink(object.c_str()) != 0 && errno != ENOENT)
+        return fail(object, "it is of an earlier text and cannot be removed", errno);
     return 0;
 }
 
