@@ -101,12 +101,11 @@ bool takes_text_alone(const std::vector<std::string>& compiler) {
 }
 
 int read_options(const std::vector<std::string>& args, options& o) {
-    constexpr std::string_view single[] = {"--name",     "--directory", "--base",   "--prefix",  "--units",
-                                           "--compress", "--out",       "--export", "--use-asm", "--use-embed",
+    constexpr std::string_view single[] = {"--name",     "--directory", "--base",   "--prefix",      "--units",
+                                           "--compress", "--out",       "--export", "--use-asm",     "--use-embed",
                                            "--text",     "--depfile",   "--stamp",  "--table-object"};
-    constexpr std::string_view repeated[] = {"--files-from", "--built",      "--include",
-                                             "--exclude",    "--media-type", "--compiler",
-                                             "--object"};
+    constexpr std::string_view repeated[] = {"--files-from", "--built",    "--include", "--exclude",
+                                             "--media-type", "--compiler", "--object"};
     constexpr std::string_view flags[] = {"--hidden", "--not-empty"};
     const parsed_options p = parse_options(args, {.single = single, .repeated = repeated, .flags = flags});
     // The FILEs in the order their options came, and a --files-from that

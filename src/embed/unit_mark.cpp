@@ -131,15 +131,15 @@ int renew_stale_object(const std::string& source, const std::string& object) {
     const marks found = marks_in(bytes, own);
     if (found != marks::other) {
         const file_seen seen = as_kept(seen_of(st), started);
-        if (const int error = write_if_changed(kept_path, kept_line(found == marks::own ? own : "-", seen));
-            error != 0)
+        if (const int error = write_if_changed(kept_path, kept_line(found == marks::own ? own : "-", seen)); error != 0)
             return fail(kept_path, "it cannot be written", error);
         return 0;
     }
     // An object of another text, written after the source: made again.
     if (::utimensat(AT_FDCWD, source.c_str(), nullptr, 0) != 0)
         return fail(source, "its time cannot be set, to compile it again", errno);
-    struct stat source_st {}, object_st {};
+    struct stat source_st {
+    }, object_st{};
     if (::stat(source.c_str(), &source_st) == 0 && ::stat(object.c_str(), &object_st) == 0 &&
         !newer(source_st, object_st) && ::unlink(object.c_str()) != 0 && errno != ENOENT)
         return fail(object, "it is of an earlier text and cannot be removed", errno);
