@@ -1203,9 +1203,15 @@ macro(_hexarray_collection_at_configure_time)
     # output), come first.
     file(READ "${dir}/depends_${unit_index}" files)
     string(REPLACE "\n" ";" files "${files}")
+    # The unit's object, which the step looks into for the mark of the text
+    # it was compiled from: a slower build at the same time may have written
+    # one of an earlier text last, at a time no generator's build takes for
+    # old. The table's step likewise.
+    set(object "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/${name}_files_${unit_index}(\\.${unit_extension})?\\.o(bj)?$>")
     add_custom_target("${step}_${unit_index}"
       COMMAND hexarray::embed collection unit --use-asm ${unit_use_asm} --use-embed ${unit_use_embed}
               --text ${text} --list "${dir}/files_${unit_index}.list" --output "${unit}" --index "${index}"
+              --object "${object}"
       BYPRODUCTS "${unit}" "${index}"
       DEPENDS ${files}
       COMMENT "Embedding files of collection ${name} (${unit_index})"
@@ -1217,6 +1223,7 @@ macro(_hexarray_collection_at_configure_time)
   add_custom_target("${step}"
     COMMAND hexarray::embed collection table --name "${name}" --export ${export} --use-asm ${unit_use_asm}
             --list "${dir}/files.list" --output "${table}" ${index_options}
+            --object "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/hexarray_collection/[^/]+/${name}/${name}\\.${unit_extension}\\.o(bj)?$>"
     BYPRODUCTS "${table}"
     COMMENT "Indexing collection ${name}"
     VERBATIM)
@@ -1233,10 +1240,13 @@ macro(_hexarray_collection_at_build_time)
   # A custom target: the listing runs in every build, and leaves what it did
   # not change as it was, which Ninja and Make then see.
   set(made "${dir}/made")
+  set(objects "")
   math(EXPR last "${units} - 1")
   foreach(unit_index RANGE ${last})
     set(unit "${made}/${name}_files_${unit_index}.c")
     list(APPEND outputs "${unit}")
+    # Each unit's object, as for a unit's step of the tree listed now.
+    list(APPEND objects --object "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/${name}_files_${unit_index}\\.c\\.o(bj)?$>")
     set_property(SOURCE "${unit}" TARGET_DIRECTORY "${target}" PROPERTY LANGUAGE ${unit_lang})
     _hexarray_generated_unit("${target}" "${unit}" ${unit_gnu})
   endforeach()
@@ -1255,7 +1265,8 @@ macro(_hexarray_collection_at_build_time)
   endforeach()
   add_custom_target("${step}"
     COMMAND hexarray::embed collection all ${options} --units ${units} --out "${made}" --export ${export}
-            --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} --text ${text}
+            --use-asm ${unit_use_asm} --use-embed ${unit_use_embed} --text ${text} ${objects}
+            --table-object "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/made/${name}_table\\.c\\.o(bj)?$>"
     BYPRODUCTS ${outputs} "${table}"
     DEPENDS ${depends}
     COMMENT "Listing collection ${name}"

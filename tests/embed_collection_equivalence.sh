@@ -174,6 +174,20 @@ compare() {
       done
       ;;
   esac
+  # A table ends with its mark, which its object keeps: the SHA-256 of the
+  # text before it, checked with sha256sum and then left out, so that what
+  # is compared is the table as it was before it had one.
+  for f in $(find "$here" -name '*_table.c'); do
+    at=$(grep -n "^/\* This text's mark" "$f" | cut -d: -f1)
+    mark=$(grep -o 'hexarray unit mark [0-9a-f]*' "$f" | sed -n '1s/.* //p')
+    if [ -z "$at" ] || [ "$mark" != "$(head -n $((at - 1)) "$f" | sha256sum | cut -d' ' -f1)" ] ||
+        [ "$(tail -n 1 "$f")" != "#endif" ]; then
+      echo "DIFFERENT: $label: $f ends with no mark of the text before it" >&2
+      failures=$((failures + 1))
+    else
+      head -n $((at - 1)) "$f" > "$f.unmarked" && mv "$f.unmarked" "$f"
+    fi
+  done
   # The step's records of what it read, and the folders left empty, which
   # git keeps no record of either.
   find "$here" \( -name '*.hexarray-record' -o -name '*.hexarray-lock' \) -exec rm -f {} +

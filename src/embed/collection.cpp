@@ -31,6 +31,7 @@
 #include "sha256.hpp"
 #include "templates.hpp"
 #include "unit.hpp"
+#include "unit_mark.hpp"
 
 #include <libdeflate.h>
 
@@ -88,6 +89,8 @@ struct options {
     std::string units = "1", compress = "-", exported = "0", use_asm = "0", use_embed = "0", text = "0";
     std::string files;  // the FILEs, a line each, as --files-from gave them
     std::vector<std::string> built, includes, excludes, media, compiler;
+    std::vector<std::string> objects;  // the units' objects, in the units' order (all)
+    std::string table_object;
 };
 
 // Whether a compile started by `compiler`'s words may run on another
@@ -98,11 +101,11 @@ bool takes_text_alone(const std::vector<std::string>& compiler) {
 }
 
 int read_options(const std::vector<std::string>& args, options& o) {
-    constexpr std::string_view single[] = {"--name",     "--directory", "--base",   "--prefix",  "--units",
-                                           "--compress", "--out",       "--export", "--use-asm", "--use-embed",
-                                           "--text",     "--depfile",   "--stamp"};
-    constexpr std::string_view repeated[] = {"--files-from", "--built",      "--include",
-                                             "--exclude",    "--media-type", "--compiler"};
+    constexpr std::string_view single[] = {"--name",     "--directory", "--base",   "--prefix",      "--units",
+                                           "--compress", "--out",       "--export", "--use-asm",     "--use-embed",
+                                           "--text",     "--depfile",   "--stamp",  "--table-object"};
+    constexpr std::string_view repeated[] = {"--files-from", "--built",    "--include", "--exclude",
+                                             "--media-type", "--compiler", "--object"};
     constexpr std::string_view flags[] = {"--hidden", "--not-empty"};
     const parsed_options p = parse_options(args, {.single = single, .repeated = repeated, .flags = flags});
     // The FILEs in the order their options came, and a --files-from that
@@ -139,6 +142,8 @@ int read_options(const std::vector<std::string>& args, options& o) {
     o.excludes = p.values("--exclude");
     o.media = p.values("--media-type");
     o.compiler = p.values("--compiler");
+    o.objects = p.values("--object");
+    o.table_object = p.value_or("--table-object", "");
     for (const std::string& f : p.operands) o.files.append(f).append("\n");
 
     const std::string& name = o.name;
@@ -1061,6 +1066,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             }
         }
     }
+    text += unit_mark_lines(text);
     text += "/* NOLINTEND */\n";
     if (place(unit_path, text, true) != 0) return 1;
     files.push_back({list.empty() ? "-" : std::string(name_of(blob_path)), {}, blob.size(), blob_sum, "-"});
@@ -1251,6 +1257,7 @@ int table(const std::string& name, const std::string& exported, const std::strin
             text.append(line).append("\n");
         }
     }
+    text += unit_mark_lines(text);
     // The step runs in every build: a table written again with the same
     // bytes would be compiled again.
     if (place(table_path, text, true) != 0) return 1;
@@ -1314,12 +1321,16 @@ int all(const planned& p) {
         if (const int status = unit(o.use_asm, o.use_embed, o.text == "1", list, source, index, true, &listed);
             status != 0)
             return status;
+        if (i < o.objects.size())
+            if (const int status = renew_stale_object(source, o.objects[i]); status != 0) return status;
         indexes += index;
     }
     std::vector<std::vector<std::string>> rows;
     for (const collection_entry& e : p.plan.entries) rows.push_back({e.name, e.path, e.symbol, e.type, e.compress});
     if (const int status = table(name, o.exported, o.use_asm, rows, o.out + "/" + name + "_table.c", indexes);
         status != 0)
+        return status;
+    if (const int status = renew_stale_object(o.out + "/" + name + "_table.c", o.table_object); status != 0)
         return status;
     if (!o.depfile.empty()) {
         std::vector<std::string> read;
@@ -1405,8 +1416,9 @@ int embed_collection(const std::vector<std::string>& args) {
     if (command == "unit") {
         constexpr std::string_view unit_usage =
             "unit --use-asm 0|1 --use-embed 0|1 --text 0|1 --list LIST --output UNIT --index INDEX "
-            "[--compiler WORD]...";
-        o = read_named(rest, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index"}, {"--compiler"});
+            "[--compiler WORD]... [--object OBJECT]";
+        o = read_named(rest, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index", "--object"},
+                       {"--compiler"});
         if (!o.ok() || !all_given(o, {"--use-asm", "--use-embed", "--text", "--list", "--output", "--index"}) ||
             !flags_fine(o, {"--use-asm", "--use-embed", "--text"}))
             return usage_of(unit_usage);
@@ -1425,12 +1437,14 @@ int embed_collection(const std::vector<std::string>& args) {
         if (const int status = unit(use_asm, use_embed, text_wanted, list, value("--output"), index, false);
             status != 0)
             return status;
+        if (const int status = renew_stale_object(value("--output"), value("--object")); status != 0) return status;
         return place(value("--index"), index, true);
     }
     if (command == "table") {
         constexpr std::string_view table_usage =
-            "table --name NAME --export 0|1 --use-asm 0|1 --list LIST --output TABLE --index INDEX [--index INDEX]...";
-        o = read_named(rest, {"--name", "--export", "--use-asm", "--list", "--output"}, {"--index"});
+            "table --name NAME --export 0|1 --use-asm 0|1 --list LIST --output TABLE --index INDEX [--index INDEX]... "
+            "[--object OBJECT]";
+        o = read_named(rest, {"--name", "--export", "--use-asm", "--list", "--output", "--object"}, {"--index"});
         if (!o.ok() || !all_given(o, {"--name", "--export", "--use-asm", "--list", "--output"}) ||
             !flags_fine(o, {"--export", "--use-asm"}) || o.values("--index").empty())
             return usage_of(table_usage);
@@ -1445,7 +1459,11 @@ int embed_collection(const std::vector<std::string>& args) {
         }
         if (!read_whole(value("--list"), text))
             return say(joined({"cannot read the list '", value("--list"), "' of collection ", name}));
-        return table(name, value("--export"), value("--use-asm"), read_list(text), value("--output"), index);
+        if (const int status =
+                table(name, value("--export"), value("--use-asm"), read_list(text), value("--output"), index);
+            status != 0)
+            return status;
+        return renew_stale_object(value("--output"), value("--object"));
     }
     (void)say(usage);
     return 2;

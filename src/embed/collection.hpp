@@ -20,10 +20,15 @@
 //   hexarray-embed collection header --name NAME --export 0|1 --out DIR [--types DIR]
 //   hexarray-embed collection unit --use-asm 0|1 --use-embed 0|1 --text 0|1 --list LIST
 //                                  --output UNIT --index INDEX [--compiler WORD]...
+//                                  [--object OBJECT]
 //   hexarray-embed collection table --name NAME --export 0|1 --use-asm 0|1 --list LIST
 //                                   --output TABLE --index INDEX [--index INDEX]...
+//                                   [--object OBJECT]
 //       the build steps of one header (and of the entry type's, in --types),
 //       unit or table
+//       (unit and table: where OBJECT, the output's object, holds another
+//       text's mark, the output's time is set to now, to compile it again:
+//       see unit_mark.hpp)
 //
 // Options of plan and all:
 //   --name NAME          the collection's name, a C identifier and no keyword
@@ -68,6 +73,10 @@
 //                        and Ninja, so that a change, an added or a removed
 //                        file makes the collection again
 //   --stamp FILE         FILE is written each time, and is the depfile's target
+//   --object OBJECT      once for each unit, in their order: its object, which
+//                        is compiled again where it holds another text's mark
+//                        (as for unit)
+//   --table-object OBJECT  the table's object, likewise
 //
 // The table's order is the lookup's: names compared byte by byte as memcmp
 // does, the shorter first where one is the start of the other. A path or

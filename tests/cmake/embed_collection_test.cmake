@@ -17,6 +17,9 @@
 #   starts    the first bytes of each file of a batch, short files among them
 #   interrupted  a table's and a unit's step killed while they write, then
 #             the build again
+#   stale     objects of a unit and of the table, of earlier files, left
+#             last, later than their sources, as a slower build at the same
+#             time leaves them: compiled again by the build after
 #   names     the names the options give, read from the list a configure writes
 #   depfile   names with $ through the depfile Ninja (from Meson) and Make read:
 #             a build after a build does nothing, a change is built
@@ -1284,6 +1287,98 @@ hexarray_embed_collection(app web DIRECTORY web)
     must("${CMAKE_COMMAND}" --build "${bin}")
     expect_bytes("the build after the one killed in the ${what} step")
     message("the build after the one killed in the ${what} step holds every file's new bytes")
+  endforeach()
+
+elseif(ROW STREQUAL "stale")
+  # Two builds of one tree at once while a file changes: the slower one
+  # writes last its objects of a unit and of the table, of the earlier
+  # files, later than the sources of the new ones, and neither Ninja (whose
+  # record of the compile is the slower build's) nor Make takes them for
+  # old. A launcher that, while ${WORK}/earlier is there, leaves an earlier
+  # build's object (kept beside it) in place of the one it compiled stands
+  # for that build; the mark each object holds must give it away. For the
+  # tree listed at configure time, and at build time (DEPENDS).
+  string(CONFIGURE [=[#!/bin/sh
+"$@" || exit
+out= previous=
+for word in "$@"; do
+  [ "$previous" = -o ] && out=$word
+  previous=$word
+done
+if [ -e '@WORK@/earlier' ] && [ -e "$out.earlier" ]; then cp "$out.earlier" "$out"; fi
+]=] launcher @ONLY)
+  file(WRITE "${WORK}/launcher" "${launcher}")
+  chmod(755 "${WORK}/launcher")
+  # The bytes of a.bin and its SHA-256, which the table holds as digits or
+  # as bytes, each in hexadecimal, as file(READ ... HEX) reads a program.
+  function(a_bin out)
+    file(READ "${src}/web/a.bin" bytes HEX)
+    file(SHA256 "${src}/web/a.bin" sum)
+    string(HEX "${sum}" digits)
+    set(${out} "${bytes}" "${sum}" "${digits}" PARENT_SCOPE)
+  endfunction()
+  # Whether the program holds a.bin's bytes and SHA-256 of now, and none of `old`'s.
+  function(expect_bytes why old)
+    a_bin(new)
+    list(GET new 0 new_bytes)
+    file(READ "${bin}/app" program HEX)
+    string(FIND "${program}" "${new_bytes}" at_bytes)
+    list(GET new 1 new_sum)
+    list(GET new 2 new_digits)
+    string(FIND "${program}" "${new_sum}" at_sum)
+    string(FIND "${program}" "${new_digits}" at_digits)
+    set(at_old -1)
+    foreach(part IN LISTS ${old})
+      string(FIND "${program}" "${part}" at)
+      if(NOT at EQUAL -1)
+        set(at_old ${at})
+      endif()
+    endforeach()
+    if(at_bytes EQUAL -1 OR (at_sum EQUAL -1 AND at_digits EQUAL -1) OR NOT at_old EQUAL -1)
+      message(FATAL_ERROR "${why}: the program does not hold a.bin's bytes (${at_bytes}) and SHA-256 "
+                          "(${at_sum}, ${at_digits}) of now, or holds some of before (${at_old})")
+    endif()
+  endfunction()
+  foreach(how configure build)
+    set(listed "")
+    if(how STREQUAL "build")
+      set(listed "DEPENDS web/b.txt")
+    endif()
+    file(REMOVE_RECURSE "${src}" "${bin}")
+    file(MAKE_DIRECTORY "${src}/web")
+    random_file("${src}/web/a.bin" 3000)
+    file(WRITE "${src}/web/b.txt" "b\n")
+    file(WRITE "${src}/${main}" "int main(void) { return 0; }\n")
+    file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_stale LANGUAGES ${lang})
+${imported}
+add_executable(app ${main})
+hexarray_embed_collection(app web DIRECTORY web ${listed})
+")
+    must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}"
+         "-DCMAKE_${lang}_COMPILER_LAUNCHER=${WORK}/launcher")
+    build()
+    file(GLOB_RECURSE objects "${bin}/CMakeFiles/*/web*.o")
+    foreach(object IN LISTS objects)
+      must("${CMAKE_COMMAND}" -E copy "${object}" "${object}.earlier")
+    endforeach()
+    a_bin(first)
+    random_file("${src}/web/a.bin" 3001)
+    file(WRITE "${WORK}/earlier" "")
+    build()
+    file(REMOVE "${WORK}/earlier")
+    build()
+    if(NOT compiled MATCHES "web_files_" OR NOT compiled MATCHES "/web(_table)?\\.c")
+      message(FATAL_ERROR "listed at ${how} time: the build after earlier objects were left in place of the unit's "
+                          "and the table's did not compile both, but:\n${compiled}")
+    endif()
+    expect_bytes("listed at ${how} time: the build after earlier objects were left in place" first)
+    build()
+    if(NOT n_compiled EQUAL 0)
+      message(FATAL_ERROR "listed at ${how} time: the build after that compiled, where nothing changed:\n${compiled}")
+    endif()
+    message("listed at ${how} time: the build after earlier objects were left in place of the unit's and the table's "
+            "compiled both again, and the next nothing")
   endforeach()
 
 elseif(ROW STREQUAL "names")
