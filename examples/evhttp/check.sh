@@ -25,8 +25,10 @@ case $1 in
     prefix=$(realpath "$2")
     how=(-Dhexarray_DIR="$prefix/lib/cmake/hexarray")
     # Until the package holds the resolver, it comes from the source beside this example.
-    [ -f "$prefix/share/hexarray/hexarray_http.c" ] ||
-      how+=(-DHEXARRAY_HTTP_SOURCE="$source_tree/embed/hexarray_http.c") ;;
+    if [ ! -f "$prefix/share/hexarray/hexarray_http.c" ]; then
+      echo "the package in $prefix holds no hexarray_http.c: the resolver is compiled from $source_tree/embed"
+      how+=(-DHEXARRAY_HTTP_SOURCE="$source_tree/embed/hexarray_http.c")
+    fi ;;
   --source) how=(-DHEXARRAY_SOURCE_DIR="$(realpath "$2")") ;;
   *) usage ;;
 esac
@@ -207,23 +209,38 @@ check_requests() {
   echo "$what: ${#requests[@]} requests answered as the table says (200, 206, 301, 304, 400, 404, 405, 414, 416)"
 }
 
-# A range of the gzip'd bytes is a range of the gzip'd representation, and a
-# HEAD or a 304 leaves nothing on a kept-alive connection for the next request.
+# next_is_whole WHAT CURL OPTION...: after index.html fetched with the
+# options, robots.txt on the same connection is robots.txt.
+next_is_whole() {
+  local first=$1 connects
+  shift
+  connects=$(curl -sS --max-time 10 -o /dev/null "$@" "$base/index.html" --next \
+    -sS --max-time 10 -o "$work/body" -w '%{num_connects}' "$base/robots.txt") || fail "two requests on one connection"
+  cmp -s "$work/body" "$site/robots.txt" || fail "after $first, the next request on the connection got other bytes"
+  [ "$connects" = 0 ] || fail "after $first, curl opened another connection"
+}
+
+# A header over two lines is one list; a Range under If-Range gets the
+# whole, as the resolver compares no If-Range; a range of the gzip'd bytes
+# is a range of the gzip'd representation; and a HEAD or a 304 leaves
+# nothing on a kept-alive connection for the next request.
 check_more() {
+  fetch /index.html -H 'Accept-Encoding: br' -H 'Accept-Encoding: gzip'
+  [ "$(header Content-Encoding)" = gzip ] || fail "Accept-Encoding over two lines, br then gzip: no gzip"
+  fetch /index.html -H 'If-None-Match: "00"' -H "If-None-Match: $index_tag"
+  [ "$status" = 304 ] || fail "If-None-Match over two lines, the tag on the second: $status"
+  fetch /index.html -H 'Range: bytes=0-9' -H "If-Range: $index_tag"
+  [ "$status" = 200 ] || fail "a Range under If-Range: $status, not the whole"
+  cmp -s "$work/body" "$site/index.html" || fail "a Range under If-Range: not the whole of index.html"
   fetch /index.html -H 'Accept-Encoding: gzip'
   cp "$work/body" "$work/index.gz"
   fetch /index.html -H 'Accept-Encoding: gzip' -H 'Range: bytes=0-99'
-  [ "$status" = 206 ] && [ "$(header Content-Encoding)" = gzip ] || fail "a range of the gzip'd index.html: $status"
+  [ "$status" = 206 ] || fail "a range of the gzip'd index.html: $status"
+  [ "$(header Content-Encoding)" = gzip ] || fail "a range of the gzip'd index.html came without Content-Encoding: gzip"
   head -c 100 "$work/index.gz" | cmp -s - "$work/body" || fail "a range of the gzip'd index.html is not its first 100 bytes"
-  local first connects
-  for first in "-I" "-H If-None-Match:$index_tag"; do
-    # shellcheck disable=SC2086 # the option and its value are two words
-    connects=$(curl -sS --max-time 10 -o /dev/null $first "$base/index.html" --next \
-      -sS --max-time 10 -o "$work/body" -w '%{num_connects}' "$base/robots.txt") || fail "two requests on one connection"
-    cmp -s "$work/body" "$site/robots.txt" && [ "$connects" = 0 ] ||
-      fail "after '$first' the next request on the connection did not get robots.txt on it"
-  done
-  echo "$what: a range of the gzip'd bytes is theirs; after a HEAD and a 304 the connection serves the next request whole"
+  next_is_whole "a HEAD" -I
+  next_is_whole "a 304" -H "If-None-Match: $index_tag"
+  echo "$what: headers over two lines are one list, If-Range gets the whole, a range of the gzip'd bytes is theirs; after a HEAD and a 304 the connection serves the next request whole"
 }
 
 compilers=()
