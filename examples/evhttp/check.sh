@@ -202,11 +202,13 @@ check_requests() {
         [ -n "$(header ETag)" ] || fail "$method $path: a 304 without ETag" ;;
       location:*) [ "$(header Location)" = "${after#location:}" ] || fail "$method $path: Location '$(header Location)'" ;;
       allow:*) [ "$(header Allow)" = "${after#allow:}" ] || fail "$method $path: Allow '$(header Allow)'" ;;
-      -) ;;
+      # The resolver's refusal, plain text: evhttp's own error pages are HTML.
+      -) [ "$(header Content-Type)" = "text/plain; charset=utf-8" ] ||
+           fail "$method $path: Content-Type '$(header Content-Type)', not the resolver's refusal" ;;
       *) fail "the table's row '$row' ends in '$after'" ;;
     esac
   done
-  echo "$what: ${#requests[@]} requests answered as the table says (200, 206, 301, 304, 400, 404, 405, 414, 416)"
+  echo "$what: ${#requests[@]} requests answered as the table says (200, 206, 301, 304, 400, 404, 405, 414, 416), each refusal the resolver's"
 }
 
 # next_is_whole WHAT CURL OPTION...: after index.html fetched with the
