@@ -414,3 +414,56 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
   set(triplet "${triplet}" PARENT_SCOPE)
   set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake" PARENT_SCOPE)
 endfunction()
+
+# The table CMake wrote for collection `name` in `cmake_dir` (NAME.c, with
+# its mark line), the table's data on the assembler's way
+# (NAME_table.<sha256>) and NAME.h, against what Meson or Make wrote in
+# `other_dir` (NAME_table.c, its data, NAME.h), byte for byte by cmp: one
+# tree and the same options, with the same number of units, give one table
+# wherever its build folder is, so none of them may hold that folder's path.
+function(expect_same_table how name cmake_dir other_dir)
+  string(REPEAT "[0-9a-f]" 64 sha256)
+  foreach(dir IN ITEMS "${cmake_dir}" "${other_dir}")
+    file(GLOB data RELATIVE "${dir}" "${dir}/${name}_table.*")
+    list(FILTER data INCLUDE REGEX "^${name}_table[.]${sha256}$")
+    list(LENGTH data n_data)
+    if(n_data GREATER 1)
+      message(FATAL_ERROR "${how}: ${dir} holds the data of ${n_data} tables of ${name}: ${data}")
+    endif()
+    list(APPEND all_data "${data}")
+  endforeach()
+  # Named by its SHA-256: one name in both folders, or none in either.
+  list(LENGTH all_data n_data)
+  set(pairs "${name}.c|${name}_table.c" "${name}.h|${name}.h")
+  set(data "no data file (no assembler's way)")
+  if(n_data GREATER 0)
+    list(GET all_data 0 data)
+    if(NOT all_data STREQUAL "${data};${data}")
+      message(FATAL_ERROR "${how}: the table's data of ${name} is '${all_data}' (CMake's first), not one name")
+    endif()
+    list(APPEND pairs "${data}|${data}")
+  endif()
+  foreach(pair IN LISTS pairs)
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 mine)
+    list(GET pair 1 theirs)
+    execute_process(COMMAND cmp "${cmake_dir}/${mine}" "${other_dir}/${theirs}" RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE why ERROR_VARIABLE why)
+    if(NOT rc EQUAL 0)
+      execute_process(COMMAND diff "${cmake_dir}/${mine}" "${other_dir}/${theirs}" OUTPUT_VARIABLE why ERROR_VARIABLE why)
+      string(SUBSTRING "${why}" 0 3000 why)
+      message(FATAL_ERROR "${how}: ${other_dir}/${theirs} is not CMake's ${cmake_dir}/${mine}:\n${why}")
+    endif()
+  endforeach()
+  # Neither text may hold a path of the build, which cmp between two
+  # folders would show only as a difference.
+  foreach(text_file IN ITEMS "${name}.c" "${name}.h")
+    file(READ "${cmake_dir}/${text_file}" text)
+    string(FIND "${text}" "${WORK}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${how}: ${cmake_dir}/${text_file} holds the build folder's path ${WORK}")
+    endif()
+  endforeach()
+  message("${how}: ${name}'s table (${name}.c, ${name}_table.c), header and table's data (${data}) are CMake's, "
+          "byte for byte by cmp")
+endfunction()
