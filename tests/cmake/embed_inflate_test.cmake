@@ -14,8 +14,10 @@
 #   agree     the same tree gzip-only through CMake, Make (docs/make.md's
 #             block that finds libdeflate) and Meson (docs/meson.md's), where this machine has
 #             them: the same entries, stored or compressed alike, the same
-#             gzip'd bytes, each read back as its file; Make's -ldeflate
-#             without pkg-config, and its stop where nothing finds it
+#             gzip'd bytes, each read back as its file; with Make and Meson
+#             told CMake's units, the same table, data and header by cmp;
+#             Make's -ldeflate without pkg-config, and its stop where nothing
+#             finds it
 cmake_minimum_required(VERSION 3.18...4.2)
 
 include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
