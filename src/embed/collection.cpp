@@ -1210,10 +1210,17 @@ int table(const std::string& name, const std::string& exported, const std::strin
     // tables, so that none removes the data another's table names.
     const folder_lock lock(table_path + ".hexarray-lock", true);
     const std::string data_sum = sha256_of(records + sums + names);
-    const std::string data_path = blob_stem(table_path) + "." + data_sum;
+    // The data and the file of its path are named by the collection, not by
+    // the table's own name (CMake's NAME.c, Meson's and Make's NAME_table.c),
+    // since the table's text names that file: each build system writes the
+    // same text for the same tree.
+    const std::size_t slash = table_path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : table_path.substr(0, slash);
+    const std::string stem_path = (slash == std::string::npos ? "" : dir + "/") + name + "_table";
+    const std::string data_path = stem_path + "." + data_sum;
     // The path goes in a file of its own beside the table, which only the
     // assembler's way includes.
-    const std::string incbin_file = blob_stem(table_path) + ".incbin";
+    const std::string incbin_file = stem_path + ".incbin";
     const std::string incbin(name_of(incbin_file));
     if (use_asm != "1") ::unlink(incbin_file.c_str());
     if (use_asm == "1") {
@@ -1262,12 +1269,15 @@ int table(const std::string& name, const std::string& exported, const std::strin
     // bytes would be compiled again.
     if (place(table_path, text, true) != 0) return 1;
     // The data of the tables written before, which this one no longer
-    // includes, go: each is named by the table's stem and a hash.
-    const std::string dir = table_path.find('/') == std::string::npos ? "." : table_path.substr(0, table_path.rfind('/'));
-    const std::string stem(name_of(blob_stem(table_path)));
+    // includes, go: each is named by the collection's table stem and a hash,
+    // or, written by an earlier hexarray, by the table's own stem.
+    const std::string stem(name_of(stem_path)), old_stem(name_of(blob_stem(table_path)));
+    const auto earlier_data = [&](const std::string& entry, const std::string& s) {
+        return entry.size() == s.size() + 65 && entry.starts_with(s + ".") &&
+               entry.substr(s.size() + 1).find_first_not_of("0123456789abcdef") == std::string::npos;
+    };
     for (const std::string& entry : names_in(dir))
-        if (entry.size() == stem.size() + 65 && entry.starts_with(stem + ".") &&
-            entry.substr(stem.size() + 1).find_first_not_of("0123456789abcdef") == std::string::npos &&
+        if ((earlier_data(entry, stem) || earlier_data(entry, old_stem)) &&
             (use_asm != "1" || entry != name_of(data_path)))
             ::unlink((dir + "/" + entry).c_str());
     return 0;

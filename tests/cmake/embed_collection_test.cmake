@@ -13,7 +13,8 @@
 #             right bytes before and after a change, or refused by name
 #   agree     a random tree built by CMake (in two units or more), Make and
 #             Meson (in one): the same table, entry by entry, bytes and gzip'd
-#             bytes included, in any locale
+#             bytes included, in any locale; plain, with Make and Meson told
+#             CMake's units: the same table, data and header by cmp
 #   starts    the first bytes of each file of a batch, short files among them
 #   interrupted  a table's and a unit's step killed while they write, then
 #             the build again
@@ -864,7 +865,6 @@ elseif(ROW STREQUAL "agree")
   # whether it holds gzip'd bytes, smaller than the file, which it does where
   # gzip -9n makes it smaller (the tree's files are far from the edge).
   set(want "")
-  set(gzipped 0)
   foreach(name IN LISTS names)
     file(SIZE "${src}/tree/${name}" size)
     file(SHA256 "${src}/tree/${name}" sum)
@@ -892,9 +892,6 @@ elseif(ROW STREQUAL "agree")
       set(gzip_mark smaller)
     endif()
     string(APPEND want "${name}|${size}|${sum}|${type}|${gzip_mark}\n")
-    if(gzip_size GREATER 0)
-      math(EXPR gzipped "${gzipped} + 1")
-    endif()
   endforeach()
   file(WRITE "${src}/main.c" [=[
 #include <stdio.h>
@@ -962,6 +959,8 @@ done
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "${how}: ${why}(each entry saved in ${saved})")
     endif()
+    string(REGEX MATCHALL "[|](smaller|only)\n" gzipped "${want}")
+    list(LENGTH gzipped gzipped)
     message("${how}: ${count} entries, each as the tree has it, its bytes and gzip'd bytes by cmp and gzip -dc, "
             "with its media type and whether gzip'd (${gzipped} gzip'd), in the lookup's order")
   endfunction()
@@ -1021,6 +1020,40 @@ hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip-only MEDIA_TYPES
     message("COMPRESS gzip-only: no libdeflate to link here, so it is not built")
   endif()
 
+  # Plain, in the units CMake's plan chose, which Make and Meson below are
+  # told with --units: then their tables are CMake's, byte for byte.
+  file(MAKE_DIRECTORY "${WORK}/plain")
+  file(COPY "${src}/main.c" "${src}/tree" DESTINATION "${WORK}/plain")
+  file(WRITE "${WORK}/plain/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_agree_plain LANGUAGES C)
+${imported}
+add_executable(app main.c)
+hexarray_embed_collection(app tree DIRECTORY tree MEDIA_TYPES b application/x-b)
+")
+  must("${CMAKE_COMMAND}" -S "${WORK}/plain" -B "${WORK}/plain/build" -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${COMPILER}")
+  must("${CMAKE_COMMAND}" --build "${WORK}/plain/build")
+  set(plain_tree "${WORK}/plain/build/hexarray_collection/app/tree")
+  file(STRINGS "${plain_tree}/units" plain_units)
+  set(kept_want "${want}")
+  string(REPLACE "|smaller\n" "|-\n" plain_want "${want}")
+  set(want "${plain_want}")
+  expect_table("CMake, plain" "${WORK}/plain/build/app")
+  set(want "${kept_want}")
+  math(EXPR last_unit "${plain_units} - 1")
+  set(unit_objects "")
+  set(unit_sources "")
+  set(meson_units "")
+  set(meson_outputs "")
+  foreach(u RANGE ${last_unit})
+    string(APPEND unit_objects " embed/tree_files_${u}.o")
+    string(APPEND unit_sources " embed/tree_files_${u}.c")
+    string(APPEND meson_units "'tree_files_${u}.c', ")
+    math(EXPR at "${u} + 3")
+    string(APPEND meson_outputs ", tree[${at}]")
+  endforeach()
+  math(EXPR at "${plain_units} + 3")
+  string(APPEND meson_outputs ", tree[${at}]")
+
   find_program(make NAMES gmake make)
   if(make)
     file(MAKE_DIRECTORY "${WORK}/make")
@@ -1037,6 +1070,25 @@ embed/%.o: embed/%.c embed/tree.h
 ")
     must(${env} "${make}" -C "${WORK}/make" "CC=${COMPILER}")
     expect_table("Make, LC_ALL=${locale}" "${WORK}/make/app")
+
+    file(MAKE_DIRECTORY "${WORK}/make_units")
+    file(WRITE "${WORK}/make_units/Makefile" "app: main.o${unit_objects} embed/tree_table.o
+	\$(CC) -o \$@ \$^
+embed/tree.stamp:
+	'${HEXARRAY_EMBED}' collection all --name tree --directory '${src}/tree' --out embed --units ${plain_units} --use-asm 1 --use-embed 1 --text 0 --media-type b=application/x-b --depfile embed/tree.d --stamp \$@
+embed/tree.h${unit_sources} embed/tree_table.c: | embed/tree.stamp ;
+-include embed/tree.d
+main.o: ${src}/main.c embed/tree.h
+	\$(CC) -Iembed -c -o \$@ ${src}/main.c
+embed/%.o: embed/%.c embed/tree.h
+	\$(CC) -c -o \$@ \$<
+")
+    must(${env} "${make}" -C "${WORK}/make_units" "CC=${COMPILER}")
+    set(want "${plain_want}")
+    expect_table("Make, plain, --units ${plain_units}, LC_ALL=${locale}" "${WORK}/make_units/app")
+    set(want "${kept_want}")
+    expect_same_table("Make, plain, --units ${plain_units}, LC_ALL=${locale}" tree "${plain_tree}"
+                      "${WORK}/make_units/embed")
   endif()
 
   find_program(meson NAMES meson)
@@ -1056,6 +1108,24 @@ executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4])
     must(${env} "${meson}" setup "${WORK}/meson/build" "${WORK}/meson" "-Dc_args=" --native-file /dev/null)
     must(${env} "${ninja}" -C "${WORK}/meson/build")
     expect_table("Meson, LC_ALL=${locale}" "${WORK}/meson/build/app")
+
+    file(MAKE_DIRECTORY "${WORK}/meson_units")
+    file(COPY "${src}/main.c" DESTINATION "${WORK}/meson_units")
+    file(WRITE "${WORK}/meson_units/meson.build" "project('embed_agree_units', 'c')
+tree = custom_target('tree', output: ['tree.stamp', 'tree.h', 'hexarray_collection.h', ${meson_units}'tree_table.c'],
+  depfile: 'tree.d',
+  command: ['${HEXARRAY_EMBED}', 'collection', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@',
+            '--units', '${plain_units}', '--use-asm', '1', '--use-embed', '1', '--text', '0',
+            '--media-type', 'b=application/x-b', '--depfile', '@DEPFILE@', '--stamp', '@OUTPUT0@'])
+executable('app', 'main.c', tree[1], tree[2]${meson_outputs})
+")
+    must(${env} "${meson}" setup "${WORK}/meson_units/build" "${WORK}/meson_units" "-Dc_args=" --native-file /dev/null)
+    must(${env} "${ninja}" -C "${WORK}/meson_units/build")
+    set(want "${plain_want}")
+    expect_table("Meson, plain, --units ${plain_units}, LC_ALL=${locale}" "${WORK}/meson_units/build/app")
+    set(want "${kept_want}")
+    expect_same_table("Meson, plain, --units ${plain_units}, LC_ALL=${locale}" tree "${plain_tree}"
+                      "${WORK}/meson_units/build")
   else()
     message("Meson: not on this machine, so its table is not compared")
   endif()

@@ -414,3 +414,55 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
   set(triplet "${triplet}" PARENT_SCOPE)
   set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake" PARENT_SCOPE)
 endfunction()
+
+# The table CMake wrote for collection `name` in `cmake_dir` (NAME.c, with
+# its mark line), the table's data on the assembler's way
+# (NAME_table.<sha256>) and NAME.h, against what Meson or Make wrote in
+# `other_dir` (NAME_table.c, its data, NAME.h), byte for byte by cmp: one
+# tree and the same options, with the same number of units, give one table
+# wherever its build folder is, so none of them may hold that folder's path.
+function(expect_same_table how name cmake_dir other_dir)
+  # The table's data is named by its SHA-256: one name in both folders, or
+  # none in either.
+  string(REPEAT "[0-9a-f]" 64 sha256)
+  set(data "")
+  foreach(dir IN ITEMS "${cmake_dir}" "${other_dir}")
+    file(GLOB found RELATIVE "${dir}" "${dir}/${name}_table.*")
+    list(FILTER found INCLUDE REGEX "^${name}_table[.]${sha256}$")
+    list(APPEND data "[${found}]")
+  endforeach()
+  set(pairs "${name}.c|${name}_table.c" "${name}.h|${name}.h")
+  list(GET data 0 mine)
+  list(GET data 1 theirs)
+  if(mine STREQUAL theirs AND NOT mine MATCHES ";|^\\[\\]$")
+    string(REGEX REPLACE "^\\[(.*)\\]$" "\\1" data "${mine}")
+    list(APPEND pairs "${data}|${data}")
+  endif()
+  foreach(pair IN LISTS pairs)
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 a)
+    list(GET pair 1 b)
+    execute_process(COMMAND cmp "${cmake_dir}/${a}" "${other_dir}/${b}" RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE why ERROR_VARIABLE why)
+    if(NOT rc EQUAL 0)
+      execute_process(COMMAND diff "${cmake_dir}/${a}" "${other_dir}/${b}" OUTPUT_VARIABLE why ERROR_VARIABLE why)
+      string(SUBSTRING "${why}" 0 3000 why)
+      message(FATAL_ERROR "${how}: ${other_dir}/${b} is not CMake's ${cmake_dir}/${a}:\n${why}")
+    endif()
+  endforeach()
+  if(NOT mine STREQUAL theirs OR mine MATCHES ";")
+    message(FATAL_ERROR "${how}: the table's data of ${name} is ${mine} in ${cmake_dir} and ${theirs} in ${other_dir}, "
+                        "not one file of one name")
+  endif()
+  # Neither text may hold a path of the build, which cmp between two
+  # folders would show only as a difference.
+  foreach(text_file IN ITEMS "${name}.c" "${name}.h")
+    file(READ "${cmake_dir}/${text_file}" text)
+    string(FIND "${text}" "${WORK}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${how}: ${cmake_dir}/${text_file} holds the build folder's path ${WORK}")
+    endif()
+  endforeach()
+  message("${how}: ${name}'s table (CMake's ${name}.c), header and table's data ${mine} are CMake's, "
+          "byte for byte by cmp")
+endfunction()

@@ -14,8 +14,10 @@
 #   agree     the same tree gzip-only through CMake, Make (docs/make.md's
 #             block that finds libdeflate) and Meson (docs/meson.md's), where this machine has
 #             them: the same entries, stored or compressed alike, the same
-#             gzip'd bytes, each read back as its file; Make's -ldeflate
-#             without pkg-config, and its stop where nothing finds it
+#             gzip'd bytes, each read back as its file; with Make and Meson
+#             told CMake's units, the same table, data and header by cmp;
+#             Make's -ldeflate without pkg-config, and its stop where nothing
+#             finds it
 cmake_minimum_required(VERSION 3.18...4.2)
 
 include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
@@ -399,6 +401,18 @@ hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip-only)
     message(FATAL_ERROR "CMake split the tree into ${n_units} unit, where a unit holds 256 files at most")
   endif()
   expect_read(CMake gzip-only "${bin}/app")
+  # CMake's units by the names collection all gives them when told as many
+  # with --units: Make's and Meson's tables are then CMake's, byte for byte.
+  math(EXPR last_unit "${n_units} - 1")
+  set(unit_objects "")
+  set(unit_sources "")
+  set(meson_units "")
+  foreach(u RANGE ${last_unit})
+    string(APPEND unit_objects " embed/tree_files_${u}.o")
+    string(APPEND unit_sources " embed/tree_files_${u}.c")
+    string(APPEND meson_units ", 'tree_files_${u}.c'")
+  endforeach()
+  set(cmake_tree "${bin}/hexarray_collection/app/tree")
 
   # Make, with docs/make.md's block that finds libdeflate, as a user
   # copies it: through pkg-config, through the compiler's search where
@@ -411,14 +425,18 @@ hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip-only)
     if(NOT block)
       message(FATAL_ERROR "docs/make.md holds no block that finds libdeflate")
     endif()
-    file(MAKE_DIRECTORY "${WORK}/make")
-    file(WRITE "${WORK}/make/Makefile" "${CMAKE_MATCH_1}
-app: main.o embed/tree_files.o embed/tree_table.o
+    set(libdeflate_block "${CMAKE_MATCH_1}")
+    # The Makefile in `dir`, its collection in one unit or, with `units`
+    # options (--units N), in the units those name.
+    function(write_makefile dir objects sources units)
+      file(MAKE_DIRECTORY "${dir}")
+      file(WRITE "${dir}/Makefile" "${libdeflate_block}
+app: main.o${objects} embed/tree_table.o
 	\$(CC) -o \$@ \$^ \$(HEXARRAY_INFLATE_LIBS)
 embed/tree.stamp:
 	\$(call hexarray_inflate,tree)
-	'${HEXARRAY_EMBED}' collection all --name tree --directory '${src}/tree' --out embed --use-asm 1 --use-embed 1 --text 0 --compress gzip-only --stamp \$@
-embed/tree.h embed/tree_files.c embed/tree_table.c: | embed/tree.stamp ;
+	'${HEXARRAY_EMBED}' collection all --name tree --directory '${src}/tree' --out embed${units} --use-asm 1 --use-embed 1 --text 0 --compress gzip-only --stamp \$@
+embed/tree.h${sources} embed/tree_table.c: | embed/tree.stamp ;
 main.o: ${src}/main.c embed/tree.h
 	\$(CC) -Iembed -c -o \$@ ${src}/main.c
 embed/%.o: embed/%.c embed/tree.h
@@ -426,8 +444,14 @@ embed/%.o: embed/%.c embed/tree.h
 libs:
 	@echo '\$(HEXARRAY_INFLATE_LIBS)'
 ")
+    endfunction()
+    write_makefile("${WORK}/make" " embed/tree_files.o" " embed/tree_files.c" "")
     must("${make}" -C "${WORK}/make" "CC=${COMPILER}")
     expect_read(Make gzip-only "${WORK}/make/app" SAME_GZIP "${WORK}/saved_CMake")
+    write_makefile("${WORK}/make_units" "${unit_objects}" "${unit_sources}" " --units ${n_units}")
+    must("${make}" -C "${WORK}/make_units" "CC=${COMPILER}")
+    expect_read("Make, --units ${n_units}" gzip-only "${WORK}/make_units/app" SAME_GZIP "${WORK}/saved_CMake")
+    expect_same_table("Make, --units ${n_units}" tree "${cmake_tree}" "${WORK}/make_units/embed")
     run("${make}" -C "${WORK}/make" -s "CC=${COMPILER}" PKG_CONFIG=false libs)
     if(NOT rc EQUAL 0 OR NOT out STREQUAL "-ldeflate\n")
       message(FATAL_ERROR "Make with no libdeflate.pc: want -ldeflate, got (${rc}) '${out}'")
@@ -454,19 +478,38 @@ libs:
     if(NOT block)
       message(FATAL_ERROR "docs/meson.md holds no lines that find libdeflate")
     endif()
-    file(MAKE_DIRECTORY "${WORK}/meson")
-    file(COPY "${src}/main.c" DESTINATION "${WORK}/meson")
-    file(WRITE "${WORK}/meson/meson.build" "project('embed_inflate_agree', 'c')
+    set(libdeflate_lines "${CMAKE_MATCH_1}")
+    # The project in `dir`, its collection in one unit or, with `units`
+    # options (, '--units', 'N'), in the units `sources` names.
+    function(write_meson dir sources units)
+      # Every output but the stamp goes into the program.
+      string(REGEX MATCHALL "'" quotes "${sources}")
+      list(LENGTH quotes n_outputs)
+      math(EXPR n_outputs "${n_outputs} / 2 + 3")
+      set(outputs "")
+      foreach(i RANGE 1 ${n_outputs})
+        string(APPEND outputs ", tree[${i}]")
+      endforeach()
+      file(MAKE_DIRECTORY "${dir}")
+      file(COPY "${src}/main.c" DESTINATION "${dir}")
+      file(WRITE "${dir}/meson.build" "project('embed_inflate_agree', 'c')
 cc = meson.get_compiler('c')
-${CMAKE_MATCH_1}
-tree = custom_target('tree', output: ['tree.stamp', 'tree.h', 'hexarray_collection.h', 'tree_files.c', 'tree_table.c'],
-  command: ['${HEXARRAY_EMBED}', 'collection', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@',
+${libdeflate_lines}
+tree = custom_target('tree', output: ['tree.stamp', 'tree.h', 'hexarray_collection.h'${sources}, 'tree_table.c'],
+  command: ['${HEXARRAY_EMBED}', 'collection', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@'${units},
             '--use-asm', '1', '--use-embed', '1', '--text', '0', '--compress', 'gzip-only', '--stamp', '@OUTPUT0@'])
-executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4], dependencies: inflate)
+executable('app', 'main.c'${outputs}, dependencies: inflate)
 ")
+    endfunction()
+    write_meson("${WORK}/meson" ", 'tree_files.c'" "")
     must("${meson}" setup "${WORK}/meson/build" "${WORK}/meson" --native-file /dev/null)
     must("${ninja}" -C "${WORK}/meson/build")
     expect_read(Meson gzip-only "${WORK}/meson/build/app" SAME_GZIP "${WORK}/saved_CMake")
+    write_meson("${WORK}/meson_units" "${meson_units}" ", '--units', '${n_units}'")
+    must("${meson}" setup "${WORK}/meson_units/build" "${WORK}/meson_units" --native-file /dev/null)
+    must("${ninja}" -C "${WORK}/meson_units/build")
+    expect_read("Meson, --units ${n_units}" gzip-only "${WORK}/meson_units/build/app" SAME_GZIP "${WORK}/saved_CMake")
+    expect_same_table("Meson, --units ${n_units}" tree "${cmake_tree}" "${WORK}/meson_units/build")
   else()
     message("Meson: not on this machine, so its table is not compared")
   endif()
