@@ -1420,6 +1420,8 @@ hexarray_embed_collection(app web DIRECTORY web ${listed})
     # The page's collection of a listed tree, as a user copies it, after
     # its first block's variables; the recipe names each object by the
     # path where Meson puts it, which a Meson of another layout would miss.
+    # Ninja from 1.12 compiles such an object again by itself, so the row
+    # proves the recipe's check with an older Ninja alone.
     file(READ "${SOURCE_DIR}/docs/meson.md" page)
     string(REGEX MATCH "\nobject_suffix = [^\n]*\n" suffix "${page}")
     string(REGEX MATCH "<!-- snippet: meson-directory meson.build -->\n```meson\n([^`]*)```" block "${page}")
@@ -1440,7 +1442,8 @@ ${suffix}${CMAKE_MATCH_1}")
     must("${CMAKE_COMMAND}" -E env "CC=${WORK}/launcher ${COMPILER}" "${meson}" setup "${bin}" "${src}")
     set(program "${bin}/site")
     set(build "${ninja}" -C "${bin}")
-    set(objects "${bin}/libweb.a.p/meson-generated_.._web_files.c.o" "${bin}/libweb.a.p/meson-generated_.._web_table.c.o")
+    set(objects "${bin}/libweb.a.p/meson-generated_.._web_files.c.o"
+                "${bin}/libweb.a.p/meson-generated_.._web_table.c.o")
     set(compiles "Compiling C object [^\n]*web_[a-z]+[.]c[.]o")
   endif()
   if(NOT ROW STREQUAL "stale")
