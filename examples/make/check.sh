@@ -48,9 +48,12 @@ idle() {
 # and time, so that a change shows whether a build wrote it: not the stamps,
 # nor the copies named by their bytes' hash, which hold the same bytes
 # whenever they are written, nor the steps' records of what they read, which
-# a step writes again when a file was written in the second before it ran.
+# a step writes again when a file was written in the second before it ran,
+# nor the collection's record of the objects it found current, written
+# again in the make after each compile of one.
 outputs() {
   find "$work/embed" -type f ! -name '*.stamp' ! -name '*.o' ! -name '*.hexarray-record' ! -name '*.hexarray-lock' \
+    ! -name '*.hexarray-object' \
     -regextype posix-extended ! -regex '.*\.[0-9a-f]{64}' \
     -exec stat -c '%i %y %n' {} + | sort
 }
