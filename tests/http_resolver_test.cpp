@@ -558,3 +558,7 @@ TEST(HttpResolver, RefusesARequestWithoutMethodOrTarget) {
 }
 
 }  // namespace
+
+// The resolver itself, C that is valid C++, in this test's own translation
+// unit: the project's builds compile C++ alone.
+#include "embed/hexarray_http.c"  // NOLINT(bugprone-suspicious-include)
