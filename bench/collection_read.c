@@ -6,6 +6,8 @@
  *   app check DIR              each entry's bytes as read back == DIR/NAME
  *   app read PASSES            the median microseconds of one pass that reads
  *                              every entry's bytes into a buffer
+ *   app entries PASSES         the same for the lookup of every entry alone,
+ *                              the part of a read that is not the bytes'
  *   app files DIR PASSES       the same for open, read(2) and close of each
  *                              DIR/NAME, after one pass that warms the cache
  *
@@ -90,17 +92,17 @@ static int read_file(const char *path, unsigned char *into, size_t *size) {
     return got < 0;
 }
 
-static double pass_entries(void) {
+static double pass_entries(int bytes) {
     const double start = now_us();
     unsigned sum = 0;
     size_t i;
     for (i = 0; i < web_count; ++i) {
         hexarray_entry e;
-        if (!entry_at(i, &e) || read_entry(&e, buffer, buffer_size) != 0) {
+        if (!entry_at(i, &e) || (bytes && read_entry(&e, buffer, buffer_size) != 0)) {
             fprintf(stderr, "entry %lu did not read\n", (unsigned long)i);
             exit(1);
         }
-        sum += buffer[0];
+        sum += bytes ? buffer[0] : (unsigned)e.size;
     }
     sink += sum;
     return now_us() - start;
@@ -152,8 +154,9 @@ int main(int argc, char **argv) {
         printf("ok %lu\n", (unsigned long)web_count);
         return 0;
     }
-    if ((argc == 3 && strcmp(argv[1], "read") == 0) || (argc == 4 && strcmp(argv[1], "files") == 0)) {
-        const int files = argc == 4;
+    if ((argc == 3 && (strcmp(argv[1], "read") == 0 || strcmp(argv[1], "entries") == 0)) ||
+        (argc == 4 && strcmp(argv[1], "files") == 0)) {
+        const int files = argc == 4, bytes = strcmp(argv[1], "read") == 0;
         const int passes = atoi(argv[argc - 1]);
         char **paths = files ? paths_below(argv[2]) : NULL;
         double *took = malloc((size_t)(passes > 0 ? passes : 1) * sizeof *took);
@@ -161,12 +164,12 @@ int main(int argc, char **argv) {
         if (passes < 1 || !took || (files && !paths)) return 2;
         /* One pass untimed: the page cache, the program's own pages and the
            allocator warm, as a server's would be after its first requests. */
-        if (files) pass_files(paths); else pass_entries();
-        for (p = 0; p < passes; ++p) took[p] = files ? pass_files(paths) : pass_entries();
+        if (files) pass_files(paths); else pass_entries(bytes);
+        for (p = 0; p < passes; ++p) took[p] = files ? pass_files(paths) : pass_entries(bytes);
         qsort(took, (size_t)passes, sizeof *took, by_value);
-        printf("%.0f\n", took[passes / 2]);
+        printf("%.1f\n", took[passes / 2]);
         return 0;
     }
-    fprintf(stderr, "usage: %s [check DIR | read PASSES | files DIR PASSES]\n", argv[0]);
+    fprintf(stderr, "usage: %s [check DIR | read PASSES | entries PASSES | files DIR PASSES]\n", argv[0]);
     return 2;
 }

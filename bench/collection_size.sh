@@ -13,9 +13,11 @@
 #      COMPRESS gzip-only: the program's bytes, the configure, the clean
 #      build, and the build after one file changed by a byte;
 #   3. over each program of 2 (and of 1 at 10,000 files): one pass that
-#      reads every entry's bytes into a buffer (NAME_read: inflated where
-#      the entry is stored gzip'd), against open, read(2) and close of the
-#      same files from the page cache, warm.
+#      reads every entry's bytes into a buffer (NAME_entry then NAME_read:
+#      inflated where the entry is stored gzip'd; a hexarray before them
+#      copies NAME_entries[i] and its bytes), the lookups of that pass
+#      alone, and open, read(2) and close of the same files from the page
+#      cache, warm.
 # Times are medians of --runs runs (each a process; each read figure is
 # itself the median of --passes passes in its process).
 #
@@ -239,13 +241,15 @@ relocation_entries() { readelf -r "$1" | awk '/^Relocation section/ { n += $(NF 
 per_entry() { awk -v p="$1" -v p0="$2" -v b="$3" -v b0="$4" -v n="$5" -v n0="$6" 'BEGIN { printf "%.1f", (p - p0 - (b - b0)) / (n - n0) }'; }
 # Read figures: the median over runs of each process's median pass.
 read_figures() {
-  local program=$1 label=$2 column=$3 dir=$4 entries=() files=()
+  local program=$1 label=$2 column=$3 dir=$4 entries=() lookups=() files=()
   "$program" check "$dir" > /dev/null || exit 1
   for ((r = 0; r < runs; ++r)); do
     entries+=("$("$program" read "$passes")")
+    lookups+=("$("$program" entries "$passes")")
     files+=("$("$program" files "$dir" "$passes")")
   done
   times "$label, NAME_read of every entry (µs)" "$column" "${entries[@]}"
+  times "$label, of which the lookup of every entry, NAME_entry (µs)" "$column" "${lookups[@]}"
   times "$label, open + read(2) + close of every file, warm (µs)" "$column" "${files[@]}"
 }
 
@@ -270,6 +274,7 @@ for count in 1 "${counts[@]}"; do
     row "$label: configure + clean build, -j$jobs (s)"
     if ((count == counts[0])); then
       row "$label, NAME_read of every entry (µs)"
+      row "$label, of which the lookup of every entry, NAME_entry (µs)"
       row "$label, open + read(2) + close of every file, warm (µs)"
     fi
   fi
@@ -354,6 +359,7 @@ for kind in none gzip gzip-only; do
   row "$label, COMPRESS $kind: clean build, -j$jobs (s)"
   row "$label, COMPRESS $kind: one file changed, rebuilt (s)"
   row "3. web tree, COMPRESS $kind, NAME_read of every entry (µs)"
+  row "3. web tree, COMPRESS $kind, of which the lookup of every entry, NAME_entry (µs)"
   row "3. web tree, COMPRESS $kind, open + read(2) + close of every file, warm (µs)"
   options=()
   [ "$kind" = none ] || options=(-DBENCH_OPTIONS="COMPRESS;$kind")
@@ -412,7 +418,8 @@ table="$out/collection_size.md"
     "Release, -j$jobs; the whole run took ${elapsed} s. Load average $load_at_start at the start," \
     "$(cut -d' ' -f1-3 /proc/loadavg) at the end."
   echo "Times: the median of $runs runs, then each run. A read figure is the median over $runs processes of each" \
-    "one's median of $passes passes, after one untimed pass. \"Each entry beyond its bytes\" is" \
+    "one's median of $passes passes, after one untimed pass; before NAME_entry and NAME_read, the lookup is a copy" \
+    "of NAME_entries[i] and the read a memcpy of its bytes. \"Each entry beyond its bytes\" is" \
     "(program(N) − program(1) − (N − 1) × 1024) / (N − 1), with program(1) the same project over one file." \
     "Go builds start from an empty GOCACHE; go is Go's default (no PIE on amd64), go -buildmode=pie a PIE." \
     "gzip -9n of each file of the web tree comes to $gzip_bytes bytes in all."
