@@ -799,9 +799,153 @@ function(_hexarray_embed_data_units id)
                        -- ${units})
 endfunction()
 
+# The Debian architecture of the target, for the package to name in a
+# message: libdeflate-dev:arm64 for a cross build to 64-bit Arm. Empty for a
+# native build, or where the target is no Debian architecture.
+function(_hexarray_debian_arch out)
+  set(arch "")
+  if(CMAKE_CROSSCOMPILING)
+    set(triple "${CMAKE_LIBRARY_ARCHITECTURE}")
+    if(triple STREQUAL "")
+      set(triple "${CMAKE_SYSTEM_PROCESSOR}")
+    endif()
+    set(patterns "^(x86_64|amd64)" "^aarch64" "^arm.*hf$" "^arm" "^i[3-6]86" "^riscv64" "^(powerpc64le|ppc64le)"
+                 "^(powerpc64|ppc64)" "^s390x" "^mips64el" "^mipsel" "^loongarch64")
+    set(names amd64 arm64 armhf armel i386 riscv64 ppc64el ppc64 s390x mips64el mipsel loong64)
+    foreach(pattern name IN ZIP_LISTS patterns names)
+      if(triple MATCHES "${pattern}")
+        set(arch "${name}")
+        break()
+      endif()
+    endforeach()
+  endif()
+  set(${out} "${arch}" PARENT_SCOPE)
+endfunction()
+
+# hexarray::libdeflate, the inflating library of a collection stored
+# compressed, found for the machine the program runs on, not the one that
+# builds it: find_path() and find_library() search the target's places
+# (CMAKE_FIND_ROOT_PATH, CMAKE_SYSROOT, the target's multiarch folders),
+# after the folders pkg-config's libdeflate.pc names, and a program of the
+# target's compiler must link it, so that another machine's library is not
+# taken. A project that builds libdeflate itself names it first with
+# add_library(hexarray::libdeflate ALIAS <its target>). `me` names the
+# caller in a message; `lang` is the language that links the check.
+function(hexarray_find_libdeflate)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "CALLER;LANGUAGE" "")
+  set(me "${arg_CALLER}")
+  if(me STREQUAL "")
+    set(me "hexarray_find_libdeflate()")
+  endif()
+  if(TARGET hexarray::libdeflate)
+    return()
+  endif()
+  set(lang "${arg_LANGUAGE}")
+  if(lang STREQUAL "")
+    get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+    set(lang CXX)
+    if("C" IN_LIST languages)
+      set(lang C)
+    endif()
+  endif()
+  set(include_hints "")
+  set(library_hints "")
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(_HEXARRAY_PC_LIBDEFLATE QUIET libdeflate)
+    if(_HEXARRAY_PC_LIBDEFLATE_FOUND)
+      set(include_hints ${_HEXARRAY_PC_LIBDEFLATE_INCLUDE_DIRS})
+      set(library_hints ${_HEXARRAY_PC_LIBDEFLATE_LIBRARY_DIRS})
+    endif()
+  endif()
+  find_path(HEXARRAY_LIBDEFLATE_INCLUDE_DIR libdeflate.h HINTS ${include_hints}
+            DOC "The folder of the target's libdeflate.h, for a collection stored compressed")
+  find_library(HEXARRAY_LIBDEFLATE_LIBRARY NAMES deflate libdeflate HINTS ${library_hints}
+               DOC "The target's libdeflate, for a collection stored compressed")
+  set(roots ${CMAKE_SYSROOT} ${CMAKE_FIND_ROOT_PATH})
+  set(where "")
+  if(roots)
+    list(JOIN roots "', '" roots)
+    set(where " below '${roots}'")
+  endif()
+  _hexarray_debian_arch(arch)
+  set(package "libdeflate-dev")
+  if(NOT arch STREQUAL "")
+    set(package "libdeflate-dev:${arch}")
+  endif()
+  set(how "install ${package} (Debian, Ubuntu), or name the header's folder and the library with "
+          "-DHEXARRAY_LIBDEFLATE_INCLUDE_DIR=<dir> -DHEXARRAY_LIBDEFLATE_LIBRARY=<file>")
+  if(NOT HEXARRAY_LIBDEFLATE_INCLUDE_DIR OR NOT HEXARRAY_LIBDEFLATE_LIBRARY)
+    message(FATAL_ERROR "${me}: COMPRESS gzip-only inflates the files with libdeflate, and this build finds no "
+                        "libdeflate.h and library deflate for the target${where}; " ${how})
+  endif()
+  # Once for each library and compiler, since a configure runs it again.
+  set(key "${HEXARRAY_LIBDEFLATE_LIBRARY};${HEXARRAY_LIBDEFLATE_INCLUDE_DIR};${CMAKE_${lang}_COMPILER};"
+          "${CMAKE_${lang}_COMPILER_TARGET};${CMAKE_SYSROOT};${CMAKE_${lang}_FLAGS}")
+  if(NOT HEXARRAY_LIBDEFLATE_LINKS_KEY STREQUAL key)
+    set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/hexarray_libdeflate_check")
+    file(REMOVE_RECURSE "${dir}")
+    set(extension c)
+    if(lang STREQUAL "CXX")
+      set(extension cpp)
+    endif()
+    file(WRITE "${dir}/check.${extension}" "#include <libdeflate.h>
+int main(void) {
+    struct libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+    char out[1];
+    size_t made = 0;
+    int fault = libdeflate_gzip_decompress(d, \"\", 0, out, sizeof out, &made) == LIBDEFLATE_SUCCESS;
+    libdeflate_free_decompressor(d);
+    return fault;
+}
+")
+    try_compile(links "${dir}/build" SOURCES "${dir}/check.${extension}"
+                CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${HEXARRAY_LIBDEFLATE_INCLUDE_DIR}"
+                LINK_LIBRARIES "${HEXARRAY_LIBDEFLATE_LIBRARY}" OUTPUT_VARIABLE log)
+    if(NOT links)
+      file(WRITE "${dir}/log.txt" "${log}")
+      message(FATAL_ERROR "${me}: COMPRESS gzip-only inflates the files with libdeflate, and the target's "
+                          "${lang} compiler does not link a program with '${HEXARRAY_LIBDEFLATE_LIBRARY}' "
+                          "(built for another machine? the compiler's words are in ${dir}/log.txt); " ${how})
+    endif()
+    set(HEXARRAY_LIBDEFLATE_LINKS_KEY "${key}" CACHE INTERNAL "")
+  endif()
+  add_library(hexarray::libdeflate UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(hexarray::libdeflate PROPERTIES IMPORTED_LOCATION "${HEXARRAY_LIBDEFLATE_LIBRARY}"
+                        INTERFACE_INCLUDE_DIRECTORIES "${HEXARRAY_LIBDEFLATE_INCLUDE_DIR}")
+endfunction()
+
+# Links hexarray::libdeflate into `target`, whose collection is stored
+# compressed: privately, as target_link_libraries(PRIVATE) would, but by
+# the target's properties, so that a project that links the target with
+# the plain signature is not told the two may not mix. A static library's
+# users link the library after it, as an object library's do.
+function(_hexarray_link_libdeflate me target lang)
+  hexarray_find_libdeflate(CALLER "${me}" LANGUAGE ${lang})
+  get_property(linked TARGET "${target}" PROPERTY HEXARRAY_LINKS_LIBDEFLATE)
+  if(linked)
+    return()
+  endif()
+  set_property(TARGET "${target}" PROPERTY HEXARRAY_LINKS_LIBDEFLATE TRUE)
+  get_target_property(type "${target}" TYPE)
+  if(NOT type STREQUAL "OBJECT_LIBRARY")
+    set_property(TARGET "${target}" APPEND PROPERTY LINK_LIBRARIES hexarray::libdeflate)
+  else()
+    # The include folder, for the table's compile.
+    set_property(TARGET "${target}" APPEND PROPERTY INCLUDE_DIRECTORIES
+                 "$<TARGET_PROPERTY:hexarray::libdeflate,INTERFACE_INCLUDE_DIRECTORIES>")
+  endif()
+  if(type STREQUAL "STATIC_LIBRARY")
+    set_property(TARGET "${target}" APPEND PROPERTY INTERFACE_LINK_LIBRARIES "$<LINK_ONLY:hexarray::libdeflate>")
+  elseif(type STREQUAL "OBJECT_LIBRARY")
+    set_property(TARGET "${target}" APPEND PROPERTY INTERFACE_LINK_LIBRARIES hexarray::libdeflate)
+  endif()
+endfunction()
+
 # hexarray_embed_collection(<target> <name> [DIRECTORY <dir>] [FILES <file>... [BASE <dir>]]
 #                           [PREFIX <prefix>] [INCLUDE <glob>...] [EXCLUDE <glob>...] [HIDDEN] [EXPORT]
-#                           [DEPENDS <target or file>...] [COMPRESS gzip] [MEDIA_TYPES <ext> <type>...])
+#                           [DEPENDS <target or file>...] [COMPRESS gzip|gzip-only]
+#                           [MEDIA_TYPES <ext> <type>...])
 #
 # Embeds a tree of files as one table, declared in <name>.h on <target>'s
 # include path:
@@ -824,6 +968,12 @@ endfunction()
 # after them, each time it changes, and may not exist yet when CMake
 # configures. A file of FILES that the build makes (the OUTPUT of an
 # add_custom_command() before the call) need not exist either.
+#
+# COMPRESS gzip stores each file gzip'd at build time beside its bytes,
+# where that is smaller; COMPRESS gzip-only stores such a file gzip'd alone,
+# which <name>_read inflates with libdeflate: the target then links
+# hexarray::libdeflate, found for the machine the program runs on (see
+# hexarray_find_libdeflate()), and CMake stops where there is none.
 #
 # hexarray-embed collection does the listing, filtering, naming, checking,
 # ordering and splitting into units, here as for Meson and Make.
@@ -944,9 +1094,13 @@ function(hexarray_embed_collection target name)
   foreach(glob IN LISTS arg_EXCLUDE)
     list(APPEND options --exclude "${glob}")
   endforeach()
-  # hexarray-embed checks both, for every build system alike.
+  # hexarray-embed checks the value, for every build system alike; a
+  # collection stored compressed inflates with a library the program links.
   if(DEFINED arg_COMPRESS)
     list(APPEND options --compress "${arg_COMPRESS}")
+    if(arg_COMPRESS STREQUAL "gzip-only")
+      _hexarray_link_libdeflate("${me}" "${target}" ${unit_lang})
+    endif()
   endif()
   list(LENGTH arg_MEDIA_TYPES length)
   math(EXPR odd "${length} % 2")

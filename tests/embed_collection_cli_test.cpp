@@ -212,7 +212,8 @@ TEST_F(CollectionLine, TableTakesEachIndex) {
     const std::size_t second = index.find('\n') + 1;
     write_file("out/i1", index.substr(0, second));
     write_file("out/i2", index.substr(second));
-    const std::vector<std::string> table{"table", "--name", "w", "--export", "0", "--use-asm", "1", "--list", "list"};
+    // No assembler's include, whose path would name each output.
+    const std::vector<std::string> table{"table", "--name", "w", "--export", "0", "--use-asm", "0", "--list", "list"};
     std::vector<std::string> one = table, two = table;
     one.insert(one.end(), {"--output", "out/one.c", "--index", "out/i"});
     two.insert(two.end(), {"--index", "out/i1", "--output", "out/two.c", "--index", "out/i2"});
@@ -220,8 +221,10 @@ TEST_F(CollectionLine, TableTakesEachIndex) {
     const ran r = collection(two);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file("out/two.c"), read_file("out/one.c"));
-    // The name's nine bytes escaped, and the file's three.
-    EXPECT_NE(read_file("out/one.c").find("{\"caf\\303\\251.bin\", 9, hexarray_w_0_2, 3, \""), std::string::npos);
+    // The name's nine bytes escaped, last in the names, and the file's
+    // unit reached through its function.
+    EXPECT_NE(read_file("out/one.c").find("caf\\303\\251.bin\";"), std::string::npos);
+    EXPECT_NE(read_file("out/one.c").find("return hexarray_w_0(offset);"), std::string::npos);
 }
 
 // A table the step cannot make names the file it stops at: an index that

@@ -54,16 +54,19 @@ tab=$(printf '\t')
 # Compiles the units in UNITS and the table and header in TABLE of the
 # collection NAME with the compiler's words that follow, into a program
 # that writes out every entry (dump_entries.c), and compares each with its
-# file below TREE: the bytes (cmp), the length (wc -c), the SHA-256
-# (sha256sum), the gzip'd bytes (gzip -dc), a 0 after the bytes and a start
-# on a 16-byte boundary, as an array of the file would have.
+# file below TREE: the bytes NAME_read gives (cmp), the length (wc -c), the
+# SHA-256 (sha256sum), the gzip'd bytes (gzip -dc), a 0 after the bytes and
+# a start on a 16-byte boundary, as an array of the file would have; an
+# entry stored compressed only where gzip made it smaller, and one stored
+# with data that NAME_read gives as they are. libdeflate is linked for the
+# tables of collections stored compressed.
 check_entries() {
   units=$1 table=$2 name=$3 tree=$4
   shift 4
   made=$units.dump
   rm -rf "$made" && mkdir "$made" || return 1
   if ! "$@" -I"$units" -I"$table" -DHEXARRAY_NAME="$name" -DHEXARRAY_HEADER="\"$name.h\"" -o "$made/program" \
-      "$expected/dump_entries.c" "$table/${name}_table.c" "$units/${name}"_files*.c > "$made/log" 2>&1; then
+      "$expected/dump_entries.c" "$table/${name}_table.c" "$units/${name}"_files*.c -ldeflate > "$made/log" 2>&1; then
     echo "$*: the units of $name do not build:"
     head -n 20 "$made/log"
     return 1
@@ -71,12 +74,17 @@ check_entries() {
   "$made/program" "$made" > "$made/list" || { echo "$*: the program of $name fails"; return 1; }
   [ -s "$made/list" ] || { echo "$*: $name holds no entry"; return 1; }
   bad=0
-  while IFS=$tab read -r n entry size sum _ gz ends aligned; do
+  while IFS=$tab read -r n entry size sum _ gz stored ends aligned; do
     f=$tree/$entry
     cmp -s "$made/$n.bin" "$f" || { echo "$*: $entry: the bytes are not the file's"; bad=1; }
     [ "$size" -eq "$(wc -c < "$f")" ] || { echo "$*: $entry: size $size"; bad=1; }
     [ "$sum" = "$(sha256sum < "$f" | cut -c1-64)" ] || { echo "$*: $entry: sha256 $sum"; bad=1; }
     [ "$ends $aligned" = "0-ended aligned" ] || { echo "$*: $entry: $ends, $aligned"; bad=1; }
+    case $stored in
+      stored) ;;
+      compressed) [ "$gz" -lt "$size" ] || { echo "$*: $entry: stored compressed, but gzip is not smaller"; bad=1; } ;;
+      *) echo "$*: $entry: $stored"; bad=1 ;;
+    esac
     if [ -f "$made/$n.gz" ]; then
       gzip -dc < "$made/$n.gz" | cmp -s - "$f" || { echo "$*: $entry: gzip -dc gives other bytes"; bad=1; }
       [ "$gz" -lt "$size" ] || { echo "$*: $entry: gzip'd, but not smaller"; bad=1; }
@@ -155,9 +163,10 @@ compare() {
         done
       fi
       rm -rf "$here/made" "$here/out.dump"
-      for f in "$here/out/${name}_files"*; do
+      for f in "$here/out/${name}_files"* "$here/out/${name}_table".*; do
         digits=${f##*.}
         case $f in
+          */"${name}_table.c") ;;
           *.c) rm -f "$f" ;;
           *) if [ ${#digits} -eq 64 ] && [ -z "$(printf '%s' "$digits" | tr -d 0-9a-f)" ]; then rm -f "$f"; fi ;;
         esac
@@ -168,11 +177,27 @@ compare() {
   # git keeps no record of either.
   find "$here" \( -name '*.hexarray-record' -o -name '*.hexarray-lock' \) -exec rm -f {} +
   find "$here" -depth -type d -empty ! -path "$here" -exec rmdir {} +
+  case $mode in
+    *gzip*)
+      # The table's data holds the gzip'd bytes' lengths, which another
+      # libdeflate makes otherwise, and the rows that build it checked it.
+      find "$here" -name '*_table.c' | while IFS= read -r f; do
+        awk '/^static const unsigned char hexarray_data\[\] =$/ { print; print "    DATA;"; skip = 1; next }
+          skip && /^    "/ { next } { skip = 0; print }' "$f" |
+          sed -E -e 's/(_table\.)[0-9a-f]{64}/\1SUM/' -e "s/(table's data of sha256 )[0-9a-f]{64}/\1SUM/" \
+            -e 's/^(#define HEXARRAY_LENGTH ")[0-9]+"$/\1N"/' > "$f.masked"
+        mv "$f.masked" "$f"
+      done
+      find "$here" -name '*_table.*' ! -name '*.c' -exec rm -f {} +
+      ;;
+  esac
   if [ "$mode" = gzip-lengths ] || [ "$mode" = built-unit-gzip ]; then
     # The gzip'd bytes' text was checked gunzipped (check_entries).
     find "$here" -name '*_gz.inc' -exec rm -f {} +
     find "$here" -type f \( -name '*.c' -o -name 'index_*' \) | while IFS= read -r f; do
-      sed -E -e 's/(_gz, )[0-9]+/\1N/g' -e 's/(_gz\t)[0-9]+\t[0-9a-f]{64}/\1N\tSUM/' "$f" > "$f.masked"
+      # An index's offsets after gzip'd bytes follow from their lengths.
+      sed -E -e 's/(_gz, )[0-9]+/\1N/g' -e 's/(_gz\t)[0-9]+\t[0-9a-f]{64}/\1N\tSUM/' \
+        -e 's/^(hexarray_[a-z0-9_]+\t[0-9N]+\t[0-9a-fSUM]+\t)[0-9]+$/\1OFFSET/' "$f" > "$f.masked"
       mv "$f.masked" "$f"
     done
   fi
@@ -221,6 +246,8 @@ compare all built all --name web --directory "$F" --units 2 --text 1 --depfile d
   --use-asm 1 --use-embed 1 --export 1 --out $out
 compare all_one unbuildable all --name web --directory "$F" --use-asm 0 --use-embed 0 --out $out --depfile deps.d
 compare all_gzip built-gzip all --name web --directory "$F" --compress gzip --text 1 --units 3 --out $out
+compare all_gzip_only built-gzip all --name web --directory "$F" --compress gzip-only --text 1 --units 2 --use-asm 1 \
+  --out $out
 printf '%s\n' "$T/a" "$T/dir/x" > files.txt
 compare built_missing plain all --name files --base "$T" --built "$T/made.bin" --out $out "$T/a"
 : > "$T/made.bin"
@@ -293,6 +320,35 @@ blob_lengths len 0 gcc clang clang-19 clang-14 -- --use-asm 1
 # into the blob (a compiler without one cannot build this unit, which has no
 # text to fall back on).
 blob_lengths emb 1 clang-19 clang gcc -- --use-asm 0 --use-embed 1
+
+# read_refusals NAME OPTION...: collection NAME of $F, made with the
+# OPTIONs, compiled with cc with the program read_refusals.c, which reads
+# big.txt (gzip shrinks it) and a (it does not) with a buffer one byte
+# short, and big.txt's gzip'd bytes cut short and changed, where
+# COMPRESSED says big.txt is stored compressed.
+read_refusals() {
+  name=$1 compressed=$2
+  shift 2
+  dir=$work/$name
+  runs=$((runs + 1))
+  "$program" collection all --name "$name" --directory "$F" "$@" --out "$dir" > /dev/null || exit 1
+  if ! cc -I"$dir" -DHEXARRAY_NAME="$name" -DHEXARRAY_HEADER="\"$name.h\"" -o "$dir/program" \
+      "$expected/read_refusals.c" "$dir/${name}_table.c" "$dir/${name}"_files*.c -ldeflate > "$dir/log" 2>&1; then
+    echo "DIFFERENT: read_refusals $name does not build" >&2
+    head -n 20 "$dir/log" >&2
+    failures=$((failures + 1))
+    return
+  fi
+  if ! "$dir/program" big.txt "$compressed" > "$dir/said" 2>&1 || ! "$dir/program" a 0 >> "$dir/said" 2>&1; then
+    echo "DIFFERENT: read_refusals $name ($*):" >&2
+    cat "$dir/said" >&2
+    failures=$((failures + 1))
+  fi
+}
+read_refusals only_asm 1 --compress gzip-only --use-asm 1 --units 2
+read_refusals only_text 1 --compress gzip-only --use-asm 0 --text 1
+read_refusals twins 0 --compress gzip --use-asm 1
+read_refusals plain_read 0 --use-asm 1
 
 # Refusals: the message and status expected.
 mkdir -p bad/semi bad/bracket bad/dollar bad/colon bad/control bad/newline bad/dangling bad/loop bad/self bad/emptydir

@@ -11,6 +11,8 @@
 
 #include <fcntl.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
@@ -187,6 +189,31 @@ TEST_P(Records, NothingChangedWritesNothing) {
     expect_embedded(which, "new");
 }
 
+// The bytes of the C string literal (its pieces joined) that follows
+// `start` in `text`: plain characters and \ooo escapes, as the compiler
+// reads them.
+std::string c_string_after(const std::string& text, const std::string& start) {
+    std::string bytes;
+    std::size_t at = text.find(start);
+    if (at == std::string::npos) return bytes;
+    at += start.size();
+    for (;;) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\n')) ++at;
+        if (at >= text.size() || text[at] != '"') return bytes;
+        for (++at; at < text.size() && text[at] != '"'; ++at) {
+            if (text[at] != '\\') {
+                bytes += text[at];
+                continue;
+            }
+            int value = 0, digits = 0;
+            while (digits < 3 && at + 1 < text.size() && text[at + 1] >= '0' && text[at + 1] <= '7')
+                value = value * 8 + (text[++at] - '0'), ++digits;
+            bytes += static_cast<char>(value);
+        }
+        ++at;
+    }
+}
+
 // A file of a collection written while it is read is read again: the
 // unit's blob and the table's length and hash all speak of the file as it
 // ended up.
@@ -203,10 +230,21 @@ TEST_F(Records, ACollectionFileChangedWhileReadIsReadAgain) {
     unit_asset_hooks = {};
     ASSERT_EQ(status, 0);
     expect_embedded(step::collection, last);
+    // The table's one record, as C reads its string: the length at bytes
+    // 12 to 17, little-endian, and the SHA-256's 32 bytes after the record.
     const std::string table = read_file("out/c_table.c");
-    EXPECT_NE(table.find(", " + std::to_string(last.size()) + ", \"" + testing::sha256sum_of("data/f", scratch)),
-              std::string::npos)
-        << table;
+    const std::string data = c_string_after(table, "static const unsigned char hexarray_data[] =");
+    ASSERT_EQ(data.size(), 24u + 32u + 1u) << table;
+    std::uint64_t length = 0;
+    for (int i = 17; i >= 12; --i) length = length * 256 + static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(length, last.size());
+    std::string hex;
+    for (std::size_t i = 24; i < 56; ++i) {
+        char two[3];
+        (void)std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(data[i]));
+        hex += two;
+    }
+    EXPECT_EQ(hex, testing::sha256sum_of("data/f", scratch));
 }
 
 // A name as long as a file's name can be.

@@ -158,8 +158,8 @@ int read_options(const std::vector<std::string>& args, options& o) {
             return say("collection " + name + ": --units '" + u + "' is neither auto nor a number from 1 to 256");
     }
     if (o.compress == "none") o.compress = "-";
-    if (o.compress != "-" && o.compress != "gzip")
-        return say("collection " + name + ": --compress '" + o.compress + "' is not gzip");
+    if (o.compress != "-" && o.compress != "gzip" && o.compress != "gzip-only")
+        return say("collection " + name + ": --compress '" + o.compress + "' is neither gzip nor gzip-only");
     for (const std::string& m : o.media)
         if (const std::string bad = media_types::check_override(m); !bad.empty())
             return say(joined({"collection ", name, ": --media-type ", bad}));
@@ -571,6 +571,7 @@ bool gzipped(compressor_ptr& compressor, const std::string& bytes, std::string& 
 struct unit_entry {
     std::string path, symbol;
     bool gzip;
+    bool gzip_only;  // where the gzip'd bytes are smaller, the blob holds them alone
     const struct stat* st = nullptr;  // the listing's stat of the file, where it made one
 };
 
@@ -598,6 +599,14 @@ bool gz_split(const std::string& extra, std::string& length, std::string& sum) {
 
 // Each file starts in the blob where an array of it would be aligned.
 constexpr std::size_t blob_align = 16;
+
+// What a file of `length` bytes takes of the blob: its bytes, a 0 and the
+// zeros up to the next file's start.
+std::uint64_t blob_step(std::uint64_t length) { return (length / blob_align + 1) * blob_align; }
+
+// The function of a unit, which the table calls for a file's bytes: its
+// files' symbols without their number (hexarray_NAME_UNIT_N).
+std::string unit_function(std::string_view symbol) { return std::string(symbol.substr(0, symbol.rfind('_'))); }
 
 // A unit's blob, staged beside it: written through a buffer and hashed as
 // it goes, so that a unit of thousands of small files costs a few writes.
@@ -803,7 +812,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
     static const std::string format =
         text_digest(joined({templates::collection_unit(), "\tblob\t", std::to_string(blob_align)}));
     std::string key = joined({"unit\t", format, "\t", use_asm, "\t", use_embed, "\t", text_wanted ? "1" : "0"});
-    for (const unit_entry& e : list) append(key, {"\t", e.symbol, e.gzip ? ":gzip" : ":-"});
+    for (const unit_entry& e : list) append(key, {"\t", e.symbol, e.gzip_only ? ":gzip-only" : e.gzip ? ":gzip" : ":-"});
     const std::string record = record_path(unit_path);
     step_record kept;
     const bool read_kept = read_record(record, kept);
@@ -832,21 +841,32 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         if (own.empty()) own = names_in(dir);
         return own;
     };
+    // Each line: the symbol, the length, the SHA-256 and the offset in the
+    // blob ("-" for a file stored compressed, whose blob holds only its
+    // gzip'd bytes), which follow from the lengths as the blob is laid out.
     const auto fill_index = [&](const std::vector<record_file>& files) {
         index.clear();
+        std::uint64_t at = blob_align;
         for (std::size_t i = 0; i < list.size(); ++i) {
-            append(index, {list[i].symbol, "\t", std::to_string(files[i].length), "\t", files[i].sha256, "\n"});
             std::string length, sum;
-            if (gz_split(files[i].extra, length, sum))
-                append(index, {list[i].symbol, "_gz\t", length, "\t", sum, "\n"});
+            const bool gz = gz_split(files[i].extra, length, sum);
+            const bool alone = gz && list[i].gzip_only;
+            append(index, {list[i].symbol, "\t", std::to_string(files[i].length), "\t", files[i].sha256, "\t",
+                           alone ? "-" : std::to_string(at), "\n"});
+            if (!alone) at += blob_step(files[i].length);
+            if (gz) {
+                append(index, {list[i].symbol, "_gz\t", length, "\t", sum, "\t", std::to_string(at), "\n"});
+                at += blob_step(std::stoull(length));
+            }
         }
     };
     const auto texts_there = [&](const std::vector<record_file>& files) {
         if (!text_wanted) return true;
         for (std::size_t i = 0; i < list.size(); ++i) {
             std::string length, sum;
-            if (!names().contains(list[i].symbol + ".inc") ||
-                (gz_split(files[i].extra, length, sum) && !names().contains(list[i].symbol + "_gz.inc")))
+            const bool gz = gz_split(files[i].extra, length, sum);
+            if ((!(gz && list[i].gzip_only) && !names().contains(list[i].symbol + ".inc")) ||
+                (gz && !names().contains(list[i].symbol + "_gz.inc")))
                 return false;
         }
         return true;
@@ -895,6 +915,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         for (std::size_t i = 0; i < list.size(); ++i) {
             const unit_entry& e = list[i];
             const bool keep = e.gzip || text_wanted;
+            const blob_writer::mark start = blob.here();
             offsets[i] = blob.size();
             if (const int status =
                     read_into(e.path, record, {buffer.get(), read_block_size}, blob, files[i], keep ? &bytes : nullptr);
@@ -908,6 +929,11 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             if (e.gzip && !gzipped(compressor, bytes, packed)) return say("cannot gzip " + e.path);
             // Embedded gzip'd only where that is smaller than the file.
             const bool gz = e.gzip && packed.size() < bytes.size();
+            // Stored compressed, the file's bytes leave the blob for their gzip'd ones.
+            if (gz && e.gzip_only) {
+                if (const int error = blob.back_to(start); error != 0)
+                    return fail(unit_path, "its blob cannot be written (is the disk full?)", error);
+            }
             if (gz) {
                 gz_offsets[i] = blob.size();
                 blob.add({reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size()});
@@ -917,10 +943,11 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             if (const int error = blob.flush_if_full(); error != 0)
                 return fail(unit_path, "its blob cannot be written (is the disk full?)", error);
             if (text_wanted) {
-                wanted_texts.insert(e.symbol + ".inc");
+                const bool alone = gz && e.gzip_only;
+                if (!alone) wanted_texts.insert(e.symbol + ".inc");
                 if (gz) wanted_texts.insert(e.symbol + "_gz.inc");
                 const std::string inc = dir + "/" + e.symbol;
-                if (write_if_changed(inc + ".inc", text_of(bytes)) != 0 ||
+                if ((!alone && write_if_changed(inc + ".inc", text_of(bytes)) != 0) ||
                     (gz && write_if_changed(inc + "_gz.inc", text_of(packed)) != 0))
                     return say("cannot write the text of " + e.path + " in " + dir);
             }
@@ -970,21 +997,21 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             use_asm == "1" ? header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at) : "\"\"";
         const bool embed_ok = use_embed == "1" && header.find("HEXARRAY_ASSET_EMBED_OK 1") != std::string::npos;
         const std::string blob_name(name_of(blob_path));
-        std::string asm_files, embed_files, text_files;
-        const auto each = [&](const std::string& symbol, std::uint64_t offset, std::uint64_t length,
-                              const std::string& sum) {
+        std::string cases, embed_files, text_files, first_array;
+        const auto each = [&](const std::string& symbol, std::uint64_t offset, std::uint64_t length) {
             const std::string off = std::to_string(offset), len = std::to_string(length);
-            append(asm_files, {"HEXARRAY_FILE(", symbol, ", ", off, ", ", len, ", ", sum, ")\n"});
+            if (first_array.empty()) first_array = symbol;
+            append(cases, {"    case ", off, ":\n        return ", symbol, ";\n"});
             append(embed_files, {"HEXARRAY_OPEN(", symbol, ")\n#embed \"", blob_name, "\" HEXARRAY_OFFSET(", off,
                                  ") limit(", len, ") suffix(,)\nHEXARRAY_CLOSE(", symbol, ", ", len, ")\n"});
             append(text_files, {"HEXARRAY_OPEN(", symbol, ")\n#include \"", symbol, ".inc\"\nHEXARRAY_CLOSE(", symbol,
                                 ", ", len, ")\n"});
         };
         for (std::size_t i = 0; i < list.size(); ++i) {
-            each(list[i].symbol, offsets[i], files[i].length, files[i].sha256);
             std::string length, sum;
-            if (gz_split(files[i].extra, length, sum))
-                each(list[i].symbol + "_gz", gz_offsets[i], std::stoull(length), sum);
+            const bool gz = gz_split(files[i].extra, length, sum);
+            if (!(gz && list[i].gzip_only)) each(list[i].symbol, offsets[i], files[i].length);
+            if (gz) each(list[i].symbol + "_gz", gz_offsets[i], std::stoull(length));
         }
         if (!text_wanted)
             text_files = joined({"#error \"hexarray: ", list.front().symbol,
@@ -996,9 +1023,10 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             arrays = joined({"#if HEXARRAY_EMBED\n", embed_files, "#else\n", text_files, "#endif\n"});
         else
             arrays = text_files;
+        const std::string function = unit_function(list.front().symbol);
         for (std::string line : lines_of(without_comments(templates::collection_unit()))) {
-            if (line == "HEXARRAY_ASM_FILES") {
-                if (use_asm == "1") text += asm_files;
+            if (line == "HEXARRAY_ARRAY_CASES") {
+                text += cases;
             } else if (line == "HEXARRAY_ARRAY_FILES") {
                 text += arrays;
             } else {
@@ -1010,6 +1038,8 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
                         {"@HEXARRAY_EXPORT@", "0"},
                         {"@HEXARRAY_ALIGN@", align},
                         {"@HEXARRAY_ID@", list.front().symbol},
+                        {"@HEXARRAY_UNIT@", function},
+                        {"@HEXARRAY_FIRST@", first_array},
                         {"@HEXARRAY_BLOB_PATH@", incbin},
                         {"@HEXARRAY_BLOB_NAME@", embed_name},
                         {"@HEXARRAY_BLOB_SIZE@", blob_size},
@@ -1036,37 +1066,68 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
 
 // --- table -----------------------------------------------------------------
 
-// The name as a C string: octal escapes for all but printable ASCII, and
-// for the quote, the backslash and ? (which a trigraph could take).
-std::string c_string(std::string_view s, std::string_view escape) {
-    std::string out;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 32 && c < 127 && ch != '"' && ch != '\\' && ch != '?') {
-            out += ch;
-        } else {
-            char octal[8];
-            (void)std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(c));
-            out.append(escape).append(octal);
+// Bytes as the lines of a C string literal, 64 bytes a line: printable
+// ASCII as it is, all else (and the quote, the backslash and ?, which a
+// trigraph could take) as three octal digits, which no digit after them can
+// lengthen. A compiler reads such a string many times faster than as many
+// integers in braces.
+void append_literal(std::string& to, std::string_view bytes) {
+    if (bytes.empty()) to += "    \"\"\n";
+    for (std::size_t at = 0; at < bytes.size(); at += 64) {
+        to += "    \"";
+        for (const char ch : bytes.substr(at, 64)) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c >= 32 && c < 127 && ch != '"' && ch != '\\' && ch != '?') {
+                to += ch;
+            } else {
+                const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
+                                      static_cast<char>('0' + (c & 7))};
+                to.append(octal, sizeof octal);
+            }
         }
+        to += "\"\n";
     }
-    return out;
+}
+
+// `value` as `size` bytes, little-endian, as the table's lookups decode it.
+void append_number(std::string& to, std::uint64_t value, unsigned size) {
+    for (unsigned i = 0; i < size; ++i) to += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// 64 hexadecimal digits as the 32 bytes they stand for.
+bool append_sum(std::string& to, std::string_view hex) {
+    if (hex.size() != 64 || hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
+    const auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    for (std::size_t i = 0; i < 64; i += 2) to += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+    return true;
 }
 
 int table(const std::string& name, const std::string& exported, const std::string& use_asm,
           const std::vector<std::vector<std::string>>& list, const std::string& table_path, std::string_view index) {
     if (const int status = check_name(name); status != 0) return status;
-    std::map<std::string, std::pair<std::string, std::string>, std::less<>> facts;
+    (void)exported;
+    // What each unit's index says of a symbol: its length, its SHA-256 and
+    // its offset in the unit's blob.
+    struct fact {
+        std::string length, sum, offset;
+    };
+    std::map<std::string, fact, std::less<>> facts;
     for (const std::string& line : lines_of(index)) {
         const std::vector<std::string_view> f = fields_of(line);
-        std::string_view symbol = name_of(f[0]);
-        if (symbol.ends_with(".asset.h")) symbol.remove_suffix(8);
-        facts[std::string(symbol)] = {std::string(f.size() > 1 ? f[1] : ""), std::string(f.size() > 2 ? f[2] : "")};
+        const auto field = [&](std::size_t i) { return std::string(f.size() > i ? f[i] : ""); };
+        facts[std::string(f[0])] = {field(1), field(2), field(3)};
     }
-    std::string declarations, entries, asm_entries, asm_strings;
-    std::map<std::string, unsigned, std::less<>> type_label;
+    std::string records, sums, names, types, type_at, units, unit_cases;
+    std::map<std::string, unsigned, std::less<>> type_index;
+    std::set<std::string> unit_seen;
+    bool compressed = false;
     unsigned count = 0;
-    char buffer[64];
+    const auto number = [](const std::string& text, std::uint64_t& value) {
+        if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::stoull(text);
+        return true;
+    };
     for (const std::vector<std::string>& f : list) {
         const std::string& entry = f[0];
         const std::string& symbol = f.size() > 2 ? f[2] : f.back();
@@ -1077,69 +1138,96 @@ int table(const std::string& name, const std::string& exported, const std::strin
             return say(joined({"no index of collection ", name, " holds '", entry, "' (", f.size() > 1 ? f[1] : "",
                                ", ", symbol, "): its files changed while the build ran; build again"}));
         ++count;
-        append(declarations, {"HEXARRAY_FILE_DATA ", symbol, "[];\n"});
+        if (f.size() > 4 && f[4] == "gzip-only") compressed = true;
         const std::string type = f.size() > 3 && !f[3].empty() ? f[3] : "application/octet-stream";
-        auto [label, added] = type_label.try_emplace(type, static_cast<unsigned>(type_label.size() + 1));
-        if (added)
-            append(asm_strings, {"        \".Lhexarray_", name, "_type_", std::to_string(label->second),
-                                 ":\\n\\t.asciz \\\"", type, "\\\"\\n\"\n"});
-        const std::string gz = symbol + "_gz";
-        std::string gzip_c = "HEXARRAY_NO_BYTES, 0", gzip_asm = "0, 0";
-        if (const auto packed = facts.find(gz); packed != facts.end()) {
-            append(declarations, {"HEXARRAY_FILE_DATA ", gz, "[];\n"});
-            gzip_c = gzip_asm = joined({gz, ", ", packed->second.first});
+        auto [label, added] = type_index.try_emplace(type, static_cast<unsigned>(type_index.size()));
+        if (added) {
+            append(type_at, {"    ", std::to_string(types.size()), ",\n"});
+            types.append(type).push_back('\0');
         }
-        const std::string& size = here->second.first;
-        const std::string& sum = here->second.second;
-        const std::string length = std::to_string(entry.size());
-        append(entries, {"    {\"", c_string(entry, "\\"), "\", ", length, ", ", symbol, ", ", size, ", \"", sum,
-                         "\", \"", type, "\", ", gzip_c, "},\n"});
-        (void)std::snprintf(buffer, sizeof buffer, "%u", count);
-        const std::string n = buffer;
-        append(asm_entries, {"        \"\\t\" HEXARRAY_WORD \" .Lhexarray_",
-                             name,
-                             "_name_",
-                             n,
-                             ", ",
-                             length,
-                             ", ",
-                             symbol,
-                             ", ",
-                             size,
-                             ", .Lhexarray_",
-                             name,
-                             "_sum_",
-                             n,
-                             ", .Lhexarray_",
-                             name,
-                             "_type_",
-                             std::to_string(label->second),
-                             ", ",
-                             gzip_asm,
-                             "\\n\"\n"});
-        append(asm_strings, {"        \".Lhexarray_", name, "_name_", n, ":\\n\\t.asciz \\\"", c_string(entry, "\\\\"),
-                             "\\\"\\n\"\n"});
-        append(asm_strings, {"        \".Lhexarray_", name, "_sum_", n, ":\\n\\t.asciz \\\"", sum, "\\\"\\n\"\n"});
+        const std::string function = unit_function(symbol);
+        const std::string unit_number = function.substr(function.rfind('_') + 1);
+        if (unit_seen.insert(function).second) {
+            append(units, {"HEXARRAY_UNIT_FUNCTION ", function, "(size_t offset);\n"});
+            append(unit_cases, {"    case ", unit_number, ":\n        return ", function, "(offset);\n"});
+        }
+        std::uint64_t size = 0, offset = 0, gzip_size = 0, unit = 0;
+        unsigned how = 0;
+        bool fine = number(here->second.length, size) && number(unit_number, unit) &&
+                    (here->second.offset == "-" || number(here->second.offset, offset));
+        if (const auto packed = facts.find(symbol + "_gz"); fine && packed != facts.end()) {
+            how = here->second.offset == "-" ? 1 : 2;
+            std::uint64_t gz_offset = 0;
+            fine = number(packed->second.length, gzip_size) && number(packed->second.offset, gz_offset);
+            if (how == 1) offset = gz_offset;
+        } else if (here->second.offset == "-") {
+            fine = false;
+        }
+        constexpr std::uint64_t most = std::uint64_t{1} << 48;
+        if (!fine || offset % blob_align != 0 || !append_sum(sums, here->second.sum))
+            return say(joined({"the index of collection ", name, " holds no length, offset or SHA-256 of '", entry,
+                               "' (", symbol, "); build again"}));
+        if (names.size() > 0xffffffffu || offset / blob_align > 0xffffffffu || unit > 255 || label->second > 0xffff ||
+            size >= most || gzip_size >= most)
+            return say(joined({"collection ", name, ": '", entry,
+                               "' is beyond what the table's records hold (4 GiB of names, 64 GiB a unit, 256 "
+                               "units, 65536 media types, 256 TiB a file); split the collection"}));
+        append_number(records, names.size(), 4);
+        append_number(records, unit, 1);
+        append_number(records, how, 1);
+        append_number(records, label->second, 2);
+        append_number(records, offset / blob_align, 4);
+        append_number(records, size, 6);
+        append_number(records, gzip_size, 6);
+        names.append(entry).push_back('\0');
     }
-    if (count == 0) {
-        entries =
-            "    {hexarray_no_name, 0, hexarray_no_data, 0, hexarray_no_name, hexarray_no_name, HEXARRAY_NO_BYTES, "
-            "0},\n";
-        asm_entries = "        \"\\t\" HEXARRAY_WORD \" 0, 0, 0, 0, 0, 0, 0, 0\\n\"\n";
+    if (type_at.empty()) type_at = "    0\n";
+    if (names.empty()) names.push_back('\0');
+    // The C string's own 0 ends it, and the last name or type with it.
+    std::string data = records + sums + names;
+    data.pop_back();
+    if (!types.empty()) types.pop_back();
+    // The assembler's way includes the data from a file of its own, named
+    // by its hash as a unit's blob is, so that the table's text changes
+    // whenever its data does; a table that takes no assembler's include
+    // names no path of this machine.
+    const std::string data_sum = sha256_of(records + sums + names);
+    const std::string data_path = blob_stem(table_path) + "." + data_sum;
+    std::string incbin = "\"\"";
+    if (use_asm == "1") {
+        struct stat st {};
+        if (::stat(data_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::size_t>(st.st_size) != data.size() + 1)
+            if (place(data_path, records + sums + names, false) != 0) return 1;
+        const std::uint8_t head[4] = {};
+        const std::string header = asset_header_text(absolute_path(data_path), head, data.size() + 1, data_sum);
+        const std::size_t incbin_at = header.find('\n', header.find("HEXARRAY_ASSET_INCBIN_NAME")) + 1;
+        incbin = header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at);
     }
     std::string text;
     for (std::string line : lines_of(templates::collection_table())) {
-        if (line == "HEXARRAY_DECLARATIONS")
-            text += declarations;
-        else if (line == "HEXARRAY_ENTRIES")
-            text += entries;
-        else if (line == "HEXARRAY_ASM_ENTRIES")
-            text += asm_entries;
-        else if (line == "HEXARRAY_ASM_STRINGS")
-            text += asm_strings;
-        else {
-            replace_every(line, "@HEXARRAY_EXPORT@", exported);
+        std::string* literal = nullptr;
+        if (line == "HEXARRAY_DATA")
+            literal = &data;
+        else if (line == "HEXARRAY_TYPES")
+            literal = &types;
+        if (literal != nullptr) {
+            append_literal(text, *literal);
+            text.back() = ';';
+            text += "\n";
+        } else if (line == "HEXARRAY_UNITS") {
+            text += units;
+        } else if (line == "HEXARRAY_UNIT_CASES") {
+            text += unit_cases;
+        } else if (line == "HEXARRAY_TYPE_AT") {
+            text += type_at;
+        } else {
+            replace_every(line, "@HEXARRAY_COMPRESSED@", compressed ? "1" : "0");
             replace_every(line, "@HEXARRAY_USE_ASM@", use_asm);
+            replace_every(line, "@HEXARRAY_DATA_PATH@", incbin);
+            replace_every(line, "@HEXARRAY_DATA_SIZE@", std::to_string(data.size() + 1));
+            replace_every(line, "@HEXARRAY_DATA_SHA256@", data_sum);
+            replace_every(line, "@HEXARRAY_NAMES_SIZE@", std::to_string(names.size()));
             replace_every(line, "@HEXARRAY_COLLECTION@", name);
             replace_every(line, "@HEXARRAY_COUNT@", std::to_string(count));
             replace_every(line, "@HEXARRAY_VISIBILITY@", templates::visibility_guard);
@@ -1148,7 +1236,17 @@ int table(const std::string& name, const std::string& exported, const std::strin
     }
     // The step runs in every build: a table written again with the same
     // bytes would be compiled again.
-    return place(table_path, text, true);
+    if (place(table_path, text, true) != 0) return 1;
+    // The data of the tables written before, which this one no longer
+    // includes, go: each is named by the table's stem and a hash.
+    const std::string dir = table_path.find('/') == std::string::npos ? "." : table_path.substr(0, table_path.rfind('/'));
+    const std::string stem(name_of(blob_stem(table_path)));
+    for (const std::string& entry : names_in(dir))
+        if (entry.size() == stem.size() + 65 && entry.starts_with(stem + ".") &&
+            entry.substr(stem.size() + 1).find_first_not_of("0123456789abcdef") == std::string::npos &&
+            (use_asm != "1" || entry != name_of(data_path)))
+            ::unlink((dir + "/" + entry).c_str());
+    return 0;
 }
 
 std::vector<std::vector<std::string>> read_list(std::string_view text) {
@@ -1192,7 +1290,8 @@ int all(const planned& p) {
         for (const collection_entry& e : p.plan.entries) {
             if (e.unit != i) continue;
             const auto st = p.stats.find(e.path);
-            list.push_back({e.path, e.symbol, e.compress == "gzip", st == p.stats.end() ? nullptr : &st->second});
+            list.push_back({e.path, e.symbol, e.compress != "-", e.compress == "gzip-only",
+                            st == p.stats.end() ? nullptr : &st->second});
         }
         std::string index;
         if (const int status = unit(o.use_asm, o.use_embed, o.text == "1", list, source, index, true, &listed);
@@ -1302,7 +1401,9 @@ int embed_collection(const std::vector<std::string>& args) {
         if (!read_whole(list_path, text)) return say("cannot read " + list_path);
         std::vector<unit_entry> list;
         for (const std::vector<std::string>& row : read_list(text))
-            if (row.size() >= 3) list.push_back({row[1], row[2], row.size() > 4 && row[4] == "gzip"});
+            if (row.size() >= 3)
+                list.push_back({row[1], row[2], row.size() > 4 && (row[4] == "gzip" || row[4] == "gzip-only"),
+                                row.size() > 4 && row[4] == "gzip-only"});
         std::string index;
         if (const int status = unit(use_asm, use_embed, text_wanted, list, value("--output"), index, false);
             status != 0)

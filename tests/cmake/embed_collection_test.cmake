@@ -101,27 +101,35 @@ function(write_program path)
 #include "many.h"
 #include "prefixes.h"
 
-static int dump(const char *collection, const hexarray_entry *entries, size_t count,
-                const hexarray_entry *(*find)(const char *, size_t)) {
+/* Each entry of a collection in turn, through its functions: in order,
+   found by its own name, and its bytes as NAME_read gives them, which are
+   data's where the entry has data. */
+static int dump(const char *collection, const hexarray_collection *c) {
     size_t i;
-    for (i = 0; i < count; ++i) {
-        const hexarray_entry *e = &entries[i];
+    hexarray_entry before, e, found;
+    for (i = 0; i < c->count; ++i) {
         char out[64];
         FILE *file;
+        unsigned char *bytes;
+        if (!c->entry(i, &e)) return 7;
         if (i > 0) {
-            const hexarray_entry *before = &entries[i - 1];
-            size_t common = before->name_size < e->name_size ? before->name_size : e->name_size;
-            int order = memcmp(before->name, e->name, common);
-            if (order > 0 || (order == 0 && before->name_size >= e->name_size)) return 4;
+            size_t common = before.name_size < e.name_size ? before.name_size : e.name_size;
+            int order = memcmp(before.name, e.name, common);
+            if (order > 0 || (order == 0 && before.name_size >= e.name_size)) return 4;
         }
-        if (find(e->name, e->name_size) != e || strlen(e->name) != e->name_size) return 5;
+        if (!c->find(e.name, e.name_size, &found) || found.name != e.name || strlen(e.name) != e.name_size) return 5;
+        bytes = (unsigned char *)malloc(e.size + 1);
+        if (bytes == NULL || c->read(&e, bytes, e.size) != HEXARRAY_READ_OK) return 8;
+        if (e.data != NULL && e.size > 0 && memcmp(e.data, bytes, e.size) != 0) return 8;
         sprintf(out, "%.20s_%lu.out", collection, (unsigned long)i);
         file = fopen(out, "wb");
-        if (!file || fwrite(e->data, 1, e->size, file) != e->size || fclose(file) != 0) return 3;
-        printf("%s|%lu|%s|%lu|%s|%d\n", collection, (unsigned long)i, e->name, (unsigned long)e->size, e->sha256,
-               e->data[e->size]);
+        if (!file || fwrite(bytes, 1, e.size, file) != e.size || fclose(file) != 0) return 3;
+        free(bytes);
+        printf("%s|%lu|%s|%lu|%s|%d\n", collection, (unsigned long)i, e.name, (unsigned long)e.size, e.sha256,
+               e.data != NULL ? e.data[e.size] : 0);
+        before = e;
     }
-    return 0;
+    return c->entry(c->count, &e) ? 7 : 0;
 }
 
 /* A name that the string goes on past, as a request's path with its query,
@@ -137,20 +145,20 @@ static const char *const cut_names[] = {
 };
 
 static int lookups(void) {
-    size_t i, n;
-    const hexarray_entry *run;
+    size_t i, n, m, run;
+    hexarray_entry e;
     for (i = 0; i < sizeof cut_names / sizeof cut_names[0]; ++i) {
         char row[64], *collection, *name, *length, *want;
-        const hexarray_entry *e;
+        int got;
         strcpy(row, cut_names[i]);
         collection = strtok(row, "|");
         name = strtok(NULL, "|");
         length = strtok(NULL, "|");
         want = strtok(NULL, "|");
-        e = strcmp(collection, "web") == 0    ? web_find(name, (size_t)atoi(length))
-            : strcmp(collection, "docs") == 0 ? docs_find(name, (size_t)atoi(length))
-                                              : prefixes_find(name, (size_t)atoi(length));
-        if (strcmp(want, "-") == 0 ? e != NULL : e == NULL || strcmp(e->name, want) != 0) {
+        got = strcmp(collection, "web") == 0    ? web_find(name, (size_t)atoi(length), &e)
+              : strcmp(collection, "docs") == 0 ? docs_find(name, (size_t)atoi(length), &e)
+                                                : prefixes_find(name, (size_t)atoi(length), &e);
+        if (strcmp(want, "-") == 0 ? got : !got || strcmp(e.name, want) != 0) {
             printf("lookup failed: %s\n", cut_names[i]);
             return 6;
         }
@@ -158,36 +166,38 @@ static int lookups(void) {
     /* The query cut at its ?, as a server would. */
     {
         const char *t = "static/a.txt?v=1";
-        const hexarray_entry *e = docs_find(t, strcspn(t, "?"));
-        if (e == NULL || strcmp(e->name, "static/a.txt") != 0) {
+        if (!docs_find(t, strcspn(t, "?"), &e) || strcmp(e.name, "static/a.txt") != 0) {
             printf("lookup failed: docs_find of %s cut at ?\n", t);
             return 6;
         }
     }
     /* A null count is allowed: the run is the same, its first entry the folder's first. */
     run = web_list("css", 3, NULL);
-    if (run == NULL || strcmp(run->name, "css/site.css") != 0 || run != web_list("css/", 4, &n) || n != 2) {
+    if (!web_entry(run, &e) || strcmp(e.name, "css/site.css") != 0 || run != web_list("css/", 4, &n) || n != 2) {
         printf("lookup failed: web_list(\"css\", 3, NULL)\n");
         return 6;
     }
     run = prefixes_list("a", 1, NULL);
-    if (run == NULL || strcmp(run->name, "a/b") != 0 || run != prefixes_list("a", 1, &n) || n != 2 ||
-        strcmp(run[1].name, "a/b.c") != 0) {
+    if (!prefixes_entry(run, &e) || strcmp(e.name, "a/b") != 0 || run != prefixes_list("a", 1, &n) || n != 2 ||
+        !prefixes_entry(run + 1, &e) || strcmp(e.name, "a/b.c") != 0) {
         printf("lookup failed: prefixes_list(\"a\", 1, NULL)\n");
         return 6;
     }
-    if (web_list("cs", 2, NULL) != NULL || web_list("", 0, NULL) != web_entries) {
-        printf("lookup failed: web_list of \"cs\" or \"\" with a null count\n");
+    /* None: the count, and 0; every entry: the first and the count. */
+    m = 1;
+    if (web_list("cs", 2, NULL) != web_count || web_list("cs", 2, &m) != web_count || m != 0 ||
+        web_list("", 0, &n) != 0 || n != web_count) {
+        printf("lookup failed: web_list of \"cs\" or \"\"\n");
         return 6;
     }
     return 0;
 }
 
 int main(int argc, char **argv) {
-    int i, failed = dump("web", web_entries, web_count, web_find) + dump("docs", docs_entries, docs_count, docs_find) +
-                    dump("many", many_entries, many_count, many_find) +
-                    dump("prefixes", prefixes_entries, prefixes_count, prefixes_find) + lookups();
-    for (i = 1; i < argc; ++i) printf("%s|%s\n", argv[i], web_find(argv[i], strlen(argv[i])) ? "found" : "missing");
+    hexarray_entry e;
+    int i, failed = dump("web", &web_collection) + dump("docs", &docs_collection) + dump("many", &many_collection) +
+                    dump("prefixes", &prefixes_collection) + lookups();
+    for (i = 1; i < argc; ++i) printf("%s|%s\n", argv[i], web_find(argv[i], strlen(argv[i]), &e) ? "found" : "missing");
     return failed;
 }
 ]=])
@@ -455,26 +465,33 @@ endforeach()
 
 /* Prints "<collection>|<name>|<size>|<bytes>" for each entry, and fails
    where two entries are out of the lookup's order or one is not found. */
-static int dump(const char *collection, const hexarray_entry *entries, size_t count,
-                const hexarray_entry *(*find)(const char *, size_t)) {
+static int dump(const char *collection, const hexarray_collection *c) {
     size_t i;
-    for (i = 0; i < count; ++i) {
-        const hexarray_entry *e = &entries[i];
+    hexarray_entry before, e, found;
+    for (i = 0; i < c->count; ++i) {
+        if (!c->entry(i, &e)) return 7;
         if (i > 0) {
-            const hexarray_entry *before = &entries[i - 1];
-            size_t common = before->name_size < e->name_size ? before->name_size : e->name_size;
-            int order = memcmp(before->name, e->name, common);
-            if (order > 0 || (order == 0 && before->name_size >= e->name_size)) return 4;
+            size_t common = before.name_size < e.name_size ? before.name_size : e.name_size;
+            int order = memcmp(before.name, e.name, common);
+            if (order > 0 || (order == 0 && before.name_size >= e.name_size)) return 4;
         }
-        if (find(e->name, e->name_size) != e) return 5;
-        printf("%s|%s|%lu|%.*s\n", collection, e->name, (unsigned long)e->size, (int)e->size, (const char *)e->data);
+        if (!c->find(e.name, e.name_size, &found) || found.name != e.name) return 5;
+        printf("%s|%s|%lu|%.*s\n", collection, e.name, (unsigned long)e.size, (int)e.size, (const char *)e.data);
+        before = e;
     }
     return 0;
 }
 
-int main(void) {
-    return dump("dist", dist_entries, dist_count, dist_find) + dump("made", made_entries, made_count, made_find) +
-           (products_count == 1 ? 0 : 6);
+/* With an argument, the one entry of products alone: its name and size. */
+int main(int argc, char **argv) {
+    hexarray_entry e;
+    (void)argv;
+    if (argc > 1) {
+        if (products_count != 1 || !products_entry(0, &e)) return 6;
+        printf("%s|%lu\n", e.name, (unsigned long)e.size);
+        return 0;
+    }
+    return dump("dist", &dist_collection) + dump("made", &made_collection) + (products_count == 1 ? 0 : 6);
 }
 ]=])
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
@@ -535,8 +552,8 @@ hexarray_embed_collection(app copied DIRECTORY \"\${CMAKE_CURRENT_BINARY_DIR}/co
   # The library's archive, a target's product, is the one entry of products.
   file(GLOB_RECURSE archive "${bin}/*libblob.a")
   file(SIZE "${archive}" size)
-  file(STRINGS "${bin}/hexarray_collection/app/products/made/products_table.c" lines REGEX "libblob")
-  if(NOT lines MATCHES "\"libblob\\.a\", 9, [a-z0-9_]+, ${size},")
+  execute_process(COMMAND "${bin}/app" products RESULT_VARIABLE rc OUTPUT_VARIABLE lines ERROR_VARIABLE lines)
+  if(NOT rc EQUAL 0 OR NOT lines STREQUAL "libblob.a|${size}\n")
     message(FATAL_ERROR "the products collection does not hold libblob.a of ${size} bytes:\n${lines}")
   endif()
   # The step makes files of other names, and no longer one of the first.
@@ -602,14 +619,15 @@ static void show(const char *what, const unsigned char *bytes, size_t size) {
     for (i = 0; i < size; ++i) printf("%02x", bytes[i]);
     printf("\n");
 }
-static void list(const hexarray_entry *entries, size_t count, const hexarray_entry *(*find)(const char *, size_t)) {
+static void list(const hexarray_collection *c) {
     size_t i;
-    for (i = 0; i < count; ++i)
-        if (find(entries[i].name, entries[i].name_size) == &entries[i]) show(entries[i].name, entries[i].data, entries[i].size);
+    hexarray_entry e, found;
+    for (i = 0; i < c->count; ++i)
+        if (c->entry(i, &e) && c->find(e.name, e.name_size, &found) && found.name == e.name) show(e.name, e.data, e.size);
 }
 int main(void) {
-    list(tree_entries, tree_count, tree_find);
-    list(listed_entries, listed_count, listed_find);
+    list(&tree_collection);
+    list(&listed_collection);
 ]=] "${body}    return 0;\n}\n")
   file(WRITE "${src}/main.c" "${program}")
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
@@ -877,9 +895,10 @@ elseif(ROW STREQUAL "agree")
   endforeach()
   file(WRITE "${src}/main.c" [=[
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include "tree.h"
-/* Each entry's bytes, and its gzip'd bytes, into DIR/i.data and DIR/i.gz,
+/* Each entry's bytes as tree_read gives them, and its gzip'd bytes, into DIR/i.data and DIR/i.gz,
    which the test reads with cmp and gzip -dc. */
 static int save(const char *dir, size_t i, const char *suffix, const unsigned char *data, size_t size) {
     char path[4096];
@@ -893,12 +912,18 @@ int main(int argc, char **argv) {
     size_t i;
     if (argc != 2) return 4;
     for (i = 0; i < tree_count; ++i) {
-        const hexarray_entry *e = &tree_entries[i];
-        if (tree_find(e->name, e->name_size) != e || e->data[e->size] != 0) return 5;
-        if (save(argv[1], i, "data", e->data, e->size) != 0 ||
-            (e->gzip_size != 0 && save(argv[1], i, "gz", e->gzip_data, e->gzip_size) != 0)) return 6;
-        printf("%s|%lu|%s|%s|%s\n", e->name, (unsigned long)e->size, e->sha256, e->mime,
-               e->gzip_size == 0 ? "-" : e->gzip_size < e->size ? "smaller" : "not smaller");
+        hexarray_entry e, found;
+        unsigned char *bytes;
+        if (!tree_entry(i, &e) || !tree_find(e.name, e.name_size, &found) || found.name != e.name) return 5;
+        /* Stored compressed (data a null pointer) only where gzip made it smaller. */
+        if (e.data != NULL ? e.data[e.size] != 0 : e.gzip_size == 0 || e.gzip_size >= e.size) return 5;
+        bytes = (unsigned char *)malloc(e.size + 1);
+        if (bytes == NULL || tree_read(&e, bytes, e.size) != HEXARRAY_READ_OK) return 7;
+        if (save(argv[1], i, "data", bytes, e.size) != 0 ||
+            (e.gzip_size != 0 && save(argv[1], i, "gz", e.gzip_data, e.gzip_size) != 0)) return 6;
+        free(bytes);
+        printf("%s|%lu|%s|%s|%s\n", e.name, (unsigned long)e.size, e.sha256, e.mime,
+               e.data == NULL ? "only" : e.gzip_size == 0 ? "-" : e.gzip_size < e.size ? "smaller" : "not smaller");
     }
     return 0;
 }
@@ -964,6 +989,34 @@ hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip MEDIA_TYPES b ap
     message(FATAL_ERROR "CMake split ${count} files into ${n_units} unit, where a unit holds 256 at most")
   endif()
   expect_table(CMake "${bin}/app")
+
+  # Stored compressed: the same entries, those gzip shrinks held gzip'd
+  # alone and read back whole with tree_read, whose table alone needs
+  # libdeflate, linked here by hand.
+  file(WRITE "${WORK}/deflate_probe.c"
+       "#include <libdeflate.h>\nint main(void) { libdeflate_free_decompressor(libdeflate_alloc_decompressor()); return 0; }\n")
+  execute_process(COMMAND "${COMPILER}" -o "${WORK}/deflate_probe" "${WORK}/deflate_probe.c" -ldeflate
+                  RESULT_VARIABLE no_libdeflate OUTPUT_QUIET ERROR_QUIET)
+  if(no_libdeflate EQUAL 0)
+    file(MAKE_DIRECTORY "${WORK}/only")
+    file(COPY "${src}/main.c" "${src}/tree" DESTINATION "${WORK}/only")
+    file(WRITE "${WORK}/only/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_agree_only LANGUAGES C)
+${imported}
+add_executable(app main.c)
+target_link_libraries(app PRIVATE deflate)
+hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip-only MEDIA_TYPES b application/x-b)
+")
+    must("${CMAKE_COMMAND}" -S "${WORK}/only" -B "${WORK}/only/build" -G "${GENERATOR}"
+         "-DCMAKE_C_COMPILER=${COMPILER}")
+    must("${CMAKE_COMMAND}" --build "${WORK}/only/build")
+    set(kept_want "${want}")
+    string(REPLACE "|smaller\n" "|only\n" want "${want}")
+    expect_table("CMake, COMPRESS gzip-only" "${WORK}/only/build/app")
+    set(want "${kept_want}")
+  else()
+    message("COMPRESS gzip-only: no libdeflate to link here, so it is not built")
+  endif()
 
   find_program(make NAMES gmake make)
   if(make)
@@ -1172,9 +1225,10 @@ elseif(ROW STREQUAL "interrupted")
 #include "web.h"
 int main(void) {
     size_t i, j;
-    for (i = 0; i < web_count; ++i) {
-        printf("%s|", web_entries[i].name);
-        for (j = 0; j < web_entries[i].size; ++j) printf("%02x", web_entries[i].data[j]);
+    hexarray_entry e;
+    for (i = 0; web_entry(i, &e); ++i) {
+        printf("%s|", e.name);
+        for (j = 0; j < e.size; ++j) printf("%02x", e.data[j]);
         printf("\n");
     }
     return 0;
@@ -1285,7 +1339,7 @@ elseif(ROW STREQUAL "names")
     math(EXPR index "${index} + 1")
   endforeach()
   # The empty collection builds, with a count of 0.
-  file(WRITE "${src}/main.c" "#include \"c.h\"\nint main(void) { return (int)c_count + (c_find(\"x\", 1) != 0); }\n")
+  file(WRITE "${src}/main.c" "#include \"c.h\"\nint main(void) { hexarray_entry e; return (int)c_count + c_find(\"x\", 1, &e); }\n")
   must("${CMAKE_COMMAND}" --build "${bin}")
   must("${bin}/app")
 

@@ -53,18 +53,19 @@ static void data(const char *name, const unsigned char *bytes, size_t size) {
 
 int main(void) {
     size_t i;
+    hexarray_entry e, found;
     static const char *missing[] = {"", "A", "a/", "b", "b/", "/a", "ab.", "web/a"};
     data("high_bin", high_bin, high_bin_size);
     data("empty_bin", empty_bin, empty_bin_size);
     data("tiny", tiny, tiny_size);
-    for (i = 0; i < web_count; ++i) {
-        const hexarray_entry *e = &web_entries[i];
-        printf("entry|%s|%lu|", e->name, (unsigned long)e->size);
-        hex(e->data, e->size);
-        printf("|%d|%s\n", e->data[e->size], web_find(e->name, e->name_size) == e ? "found" : "lost");
+    for (i = 0; web_entry(i, &e); ++i) {
+        printf("entry|%s|%lu|", e.name, (unsigned long)e.size);
+        hex(e.data, e.size);
+        printf("|%d|%s\n", e.data[e.size],
+               web_find(e.name, e.name_size, &found) && found.name == e.name ? "found" : "lost");
     }
     for (i = 0; i < sizeof missing / sizeof missing[0]; ++i)
-        if (web_find(missing[i], strlen(missing[i]))) printf("found '%s'\n", missing[i]);
+        if (web_find(missing[i], strlen(missing[i]), &found)) printf("found '%s'\n", missing[i]);
     printf("inc|");
     hex(greeting, sizeof greeting);
     printf("\n");

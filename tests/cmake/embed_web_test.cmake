@@ -72,31 +72,34 @@ set(program [=[
 #include "plain.h"
 #include "none.h"
 
-static int dump(const char *collection, const hexarray_entry *entries, size_t count) {
+static int dump(const char *collection, const hexarray_collection *c) {
     size_t i;
-    for (i = 0; i < count; ++i) {
-        const hexarray_entry *e = &entries[i];
+    hexarray_entry e;
+    for (i = 0; c->entry(i, &e); ++i) {
         char out[64];
         FILE *file;
-        if ((e->gzip_data == NULL) != (e->gzip_size == 0) || e->mime == NULL) return 6;
+        if ((e.gzip_data == NULL) != (e.gzip_size == 0) || e.mime == NULL || e.data == NULL) return 6;
         sprintf(out, "%.20s_%lu.gz", collection, (unsigned long)i);
         file = fopen(out, "wb");
-        if (!file || fwrite(e->gzip_data ? (const void *)e->gzip_data : "", 1, e->gzip_size, file) != e->gzip_size ||
+        if (!file || fwrite(e.gzip_data ? (const void *)e.gzip_data : "", 1, e.gzip_size, file) != e.gzip_size ||
             fclose(file) != 0)
             return 3;
-        printf("%s|%lu|%s|%s|%lu\n", collection, (unsigned long)i, e->name, e->mime, (unsigned long)e->gzip_size);
+        printf("%s|%lu|%s|%s|%lu\n", collection, (unsigned long)i, e.name, e.mime, (unsigned long)e.gzip_size);
     }
-    return 0;
+    return i == c->count ? 0 : 6;
 }
 
-static int list(const char *collection, const char *dir, const hexarray_entry *entries, size_t count,
-                const hexarray_entry *(*list_of)(const char *, size_t, size_t *)) {
+static int list(const char *collection, const char *dir, const hexarray_collection *c) {
     size_t n = 12345, i;
-    const hexarray_entry *run = list_of(dir, strlen(dir), &n);
-    if ((run == NULL) != (n == 0)) return 7;
-    if (run && (run < entries || run + n > entries + count)) return 8;
+    const size_t first = c->list(dir, strlen(dir), &n);
+    hexarray_entry e;
+    if ((first == c->count) != (n == 0)) return 7;
+    if (first + n > c->count) return 8;
     printf("list|%s|%s|%lu|", collection, dir, (unsigned long)n);
-    for (i = 0; i < n; ++i) printf("%s%s", i ? "," : "", run[i].name);
+    for (i = 0; i < n; ++i) {
+        if (!c->entry(first + i, &e)) return 8;
+        printf("%s%s", i ? "," : "", e.name);
+    }
     printf("\n");
     return 0;
 }
@@ -107,28 +110,31 @@ static int list(const char *collection, const char *dir, const hexarray_entry *e
 /* The C++ view finds and lists what the C functions do, and its bytes are
    the entry's. */
 static int view(const char *dir) {
-    const hexarray::collection site(site_entries, site_count);
-    size_t n = 0;
-    const hexarray_entry *run = site_list(dir, strlen(dir), &n);
-    const hexarray::collection listed = site.list(dir);
-    if (listed.size() != n || (n > 0 && listed.begin() != run)) return 9;
+    const hexarray::collection site(site_collection);
+    size_t n = 0, k = 0;
+    const size_t first = site_list(dir, strlen(dir), &n);
+    hexarray_entry c;
+    for (const hexarray_entry &e : site.list(dir)) {
+        if (!site_entry(first + k, &c) || c.name != e.name) return 9;
+        ++k;
+    }
+    if (k != n) return 9;
     for (const hexarray_entry &e : site) {
-        if (site.find(hexarray::name(e)) != site_find(e.name, e.name_size)) return 9;
+        const auto found = site.find(hexarray::name(e));
+        if (!found || !site_find(e.name, e.name_size, &c) || found->name != c.name) return 9;
         if (hexarray::bytes(e).data() != e.data || hexarray::bytes(e).size() != e.size) return 9;
         if (hexarray::gzip_bytes(e).size() != e.gzip_size || hexarray::mime(e) != e.mime) return 9;
     }
-    return site.find(dir) == site_find(dir, strlen(dir)) ? 0 : 9;
+    return site.find(dir).has_value() == (site_find(dir, strlen(dir), &c) != 0) ? 0 : 9;
 }
 #else
 static int view(const char *dir) { return dir == NULL; }
 #endif
 
 int main(int argc, char **argv) {
-    int i, failed = dump("site", site_entries, site_count) + dump("plain", plain_entries, plain_count) +
-                    dump("none", none_entries, none_count);
+    int i, failed = dump("site", &site_collection) + dump("plain", &plain_collection) + dump("none", &none_collection);
     for (i = 1; i < argc; ++i)
-        failed += list("site", argv[i], site_entries, site_count, site_list) +
-                  list("none", argv[i], none_entries, none_count, none_list) + view(argv[i]);
+        failed += list("site", argv[i], &site_collection) + list("none", argv[i], &none_collection) + view(argv[i]);
     return failed;
 }
 ]=])
@@ -257,7 +263,7 @@ elseif(ROW STREQUAL "refusals")
   write_site()
   file(WRITE "${src}/main.c" "int main(void) { return 0; }\n")
   set(rows
-    "hexarray_embed_collection(app web DIRECTORY site COMPRESS zstd)|--compress 'zstd' is not gzip"
+    "hexarray_embed_collection(app web DIRECTORY site COMPRESS zstd)|--compress 'zstd' is neither gzip nor gzip-only"
     "hexarray_embed_collection(app web DIRECTORY site MEDIA_TYPES md)|MEDIA_TYPES takes pairs of an extension and its type"
     "hexarray_embed_collection(app web DIRECTORY site MEDIA_TYPES md text)|'text' of .md is no media type"
     "hexarray_embed_collection(app web DIRECTORY site MEDIA_TYPES md \"text/x\\\"y\")|of .md is no media type"
