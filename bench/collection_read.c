@@ -3,7 +3,10 @@
  * reads whole, timed, against read(2) of the same files.
  *
  *   app                        the entries' number and their bytes in all
- *   app check DIR              each entry's bytes as read back == DIR/NAME
+ *   app check DIR              each entry's bytes as read back == DIR/NAME;
+ *                              then how many are stored gzip'd alone, and
+ *                              the bytes the collection holds for them all,
+ *                              as they are and gzip'd
  *   app read PASSES            the median microseconds of one pass that reads
  *                              every entry's bytes into a buffer
  *   app entries PASSES         the same for the lookup of every entry alone,
@@ -140,7 +143,7 @@ int main(int argc, char **argv) {
     if (argc == 3 && strcmp(argv[1], "check") == 0) {
         char **paths = paths_below(argv[2]);
         unsigned char *file = malloc(buffer_size);
-        size_t size;
+        size_t size, compressed = 0, stored = 0;
         if (!paths || !file) return 1;
         for (i = 0; i < web_count; ++i) {
             hexarray_entry e;
@@ -150,8 +153,10 @@ int main(int argc, char **argv) {
                 fprintf(stderr, "%s: the entry's bytes are not the file's\n", paths[i]);
                 return 1;
             }
+            compressed += e.data == NULL;
+            stored += (e.data == NULL ? 0 : e.size) + e.gzip_size;
         }
-        printf("ok %lu\n", (unsigned long)web_count);
+        printf("%lu %lu\n", (unsigned long)compressed, (unsigned long)stored);
         return 0;
     }
     if ((argc == 3 && (strcmp(argv[1], "read") == 0 || strcmp(argv[1], "entries") == 0)) ||

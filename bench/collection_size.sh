@@ -242,7 +242,10 @@ per_entry() { awk -v p="$1" -v p0="$2" -v b="$3" -v b0="$4" -v n="$5" -v n0="$6"
 # Read figures: the median over runs of each process's median pass.
 read_figures() {
   local program=$1 label=$2 column=$3 dir=$4 entries=() lookups=() files=()
-  "$program" check "$dir" > /dev/null || exit 1
+  local stored
+  stored=$("$program" check "$dir") || exit 1
+  put "$label, entries stored gzip'd alone" "$column" "${stored% *}"
+  put "$label, the files' bytes held, as they are and gzip'd" "$column" "${stored#* }"
   for ((r = 0; r < runs; ++r)); do
     entries+=("$("$program" read "$passes")")
     lookups+=("$("$program" entries "$passes")")
@@ -263,9 +266,9 @@ for count in 1 "${counts[@]}"; do
   project "$src"
   tree_count=$count tree_bytes=$((count * 1024))
   label="1. $count × 1 KiB"
+  row "$label: program (bytes)"
+  row "$label: stripped (bytes)"
   if ((count > 1)); then
-    row "$label: program (bytes)"
-    row "$label: stripped (bytes)"
     row "$label: each entry beyond its bytes, program (bytes)"
     row "$label: each entry beyond its bytes, stripped (bytes)"
     row "$label: the table's object, data sections, each entry (bytes)"
@@ -292,6 +295,8 @@ for count in 1 "${counts[@]}"; do
     read -r table_data _ < <(elf "$(table_object "$bin")")
     if ((count == 1)); then
       base[$version]="$p $s"
+      put "$label: program (bytes)" "$version" "$p"
+      put "$label: stripped (bytes)" "$version" "$s"
     else
       read -r p0 s0 <<< "${base[$version]}"
       put "$label: program (bytes)" "$version" "$p"
@@ -319,6 +324,8 @@ for count in 1 "${counts[@]}"; do
     p=$(bytes_of "$src/app-go") s=$(stripped_bytes "$src/app-go")
     if ((count == 1)); then
       base[$column]="$p $s"
+      put "$label: program (bytes)" "$column" "$p"
+      put "$label: stripped (bytes)" "$column" "$s"
     else
       read -r p0 s0 <<< "${base[$column]}"
       put "$label: program (bytes)" "$column" "$p"
@@ -358,6 +365,8 @@ for kind in none gzip gzip-only; do
   row "$label, COMPRESS $kind: configure (s)"
   row "$label, COMPRESS $kind: clean build, -j$jobs (s)"
   row "$label, COMPRESS $kind: one file changed, rebuilt (s)"
+  row "3. web tree, COMPRESS $kind, entries stored gzip'd alone"
+  row "3. web tree, COMPRESS $kind, the files' bytes held, as they are and gzip'd"
   row "3. web tree, COMPRESS $kind, NAME_read of every entry (µs)"
   row "3. web tree, COMPRESS $kind, of which the lookup of every entry, NAME_entry (µs)"
   row "3. web tree, COMPRESS $kind, open + read(2) + close of every file, warm (µs)"
