@@ -829,8 +829,13 @@ endfunction()
 # after the folders pkg-config's libdeflate.pc names, and a program of the
 # target's compiler must link it, so that another machine's library is not
 # taken. A project that builds libdeflate itself names it first with
-# add_library(hexarray::libdeflate ALIAS <its target>). `me` names the
-# caller in a message; `lang` is the language that links the check.
+# add_library(hexarray::libdeflate ALIAS <its target>).
+#
+# hexarray_find_libdeflate([CALLER <text>] [LANGUAGE C|CXX]) makes it, or
+# stops with a message that starts with CALLER and names the package: a
+# collection stored compressed calls it, and so does the package config of
+# a static library installed with one, whose export names the target.
+# LANGUAGE is the compiler that links the check (C where the project has C).
 function(hexarray_find_libdeflate)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "CALLER;LANGUAGE" "")
   set(me "${arg_CALLER}")

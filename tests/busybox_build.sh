@@ -102,9 +102,9 @@ int main(int argc, char **argv) {
     } else if (argc == 2 && strcmp(argv[1], "high.bin") == 0) {
         data = high_bin, size = high_bin_size;
     } else if (argc == 3 && strcmp(argv[1], "tree") == 0) {
-        const hexarray_entry *entry = tree_find(argv[2], strlen(argv[2]));
-        if (entry == NULL) return 2;
-        data = entry->data, size = entry->size;
+        hexarray_entry entry;
+        if (!tree_find(argv[2], strlen(argv[2]), &entry)) return 2;
+        data = entry.data, size = entry.size;
     } else {
         return 3;
     }

@@ -215,16 +215,19 @@ TEST_F(CollectionLine, TableTakesEachIndex) {
     // No assembler's include, whose path would name each output.
     const std::vector<std::string> table{"table", "--name", "w", "--export", "0", "--use-asm", "0", "--list", "list"};
     std::vector<std::string> one = table, two = table;
-    one.insert(one.end(), {"--output", "out/one.c", "--index", "out/i"});
-    two.insert(two.end(), {"--index", "out/i1", "--output", "out/two.c", "--index", "out/i2"});
+    // Of one name, in two folders: the table names the file of its data's path by its own.
+    fs::create_directories("out/one");
+    fs::create_directories("out/two");
+    one.insert(one.end(), {"--output", "out/one/t.c", "--index", "out/i"});
+    two.insert(two.end(), {"--index", "out/i1", "--output", "out/two/t.c", "--index", "out/i2"});
     ASSERT_EQ(collection(one).status, 0);
     const ran r = collection(two);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file("out/two.c"), read_file("out/one.c"));
+    EXPECT_EQ(read_file("out/two/t.c"), read_file("out/one/t.c"));
     // The name's nine bytes escaped, last in the names, and the file's
     // unit reached through its function.
-    EXPECT_NE(read_file("out/one.c").find("caf\\303\\251.bin\";"), std::string::npos);
-    EXPECT_NE(read_file("out/one.c").find("return hexarray_w_0(offset);"), std::string::npos);
+    EXPECT_NE(read_file("out/one/t.c").find("caf\\303\\251.bin\";"), std::string::npos);
+    EXPECT_NE(read_file("out/one/t.c").find("return hexarray_w_0(offset);"), std::string::npos);
 }
 
 // A table the step cannot make names the file it stops at: an index that

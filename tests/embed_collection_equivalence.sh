@@ -112,7 +112,8 @@ rm -f asan_probe asan_probe.c
 # gzip-lengths (and built-unit-gzip) masks the gzip'd bytes' lengths and
 # hashes alone. MODE built (or built-gzip) first compiles what the step wrote
 # and checks every entry against its file (check_entries), then leaves the
-# units and their blobs, so checked, out of the comparison; unbuildable
+# units, their blobs and the files of their paths (and the table's data),
+# so checked, out of the comparison; unbuildable
 # expects the compile to fail, saying why; built-unit-gzip builds one unit
 # with a header and a table of its own.
 compare() {
@@ -167,7 +168,7 @@ compare() {
         digits=${f##*.}
         case $f in
           */"${name}_table.c") ;;
-          *.c) rm -f "$f" ;;
+          *.c | *.incbin) rm -f "$f" ;;
           *) if [ ${#digits} -eq 64 ] && [ -z "$(printf '%s' "$digits" | tr -d 0-9a-f)" ]; then rm -f "$f"; fi ;;
         esac
       done
@@ -272,7 +273,7 @@ compare table gzip-lengths table --name web --export 0 --use-asm 1 --list "$work
 # $F, made with the OPTIONs; with each COMPILER here, the unit as written
 # compiles (where OPTIONAL is 1, a compiler that cannot build it at all is
 # passed over) and one whose blob is a byte longer or shorter than hashed
-# does not.
+# does not; and so does the table, where it includes its data from a file.
 blob_lengths() {
   name=$1 optional=$2
   shift 2
@@ -284,34 +285,38 @@ blob_lengths() {
   shift
   dir=$work/$name
   "$program" collection all --name "$name" --directory "$F" "$@" --out "$dir" > /dev/null || exit 1
-  for f in "$dir/${name}_files".*; do
-    case $f in *.c | *.c.*) ;; *) blob=$f ;; esac
-  done
-  cp "$blob" "$dir/kept"
-  for c in $compilers; do
-    command -v "$c" > /dev/null 2>&1 || continue
-    if ! "$c" -c -I"$dir" -o "$dir/unit.o" "$dir/${name}_files.c" > "$dir/log" 2>&1; then
-      [ "$optional" = 1 ] && continue
-      runs=$((runs + 1))
-      echo "DIFFERENT: $c on the blob as written: the unit does not compile" >&2
-      head -n 10 "$dir/log" >&2
-      failures=$((failures + 1))
-      continue
-    fi
-    runs=$((runs + 1))
-    for change in longer shorter; do
-      runs=$((runs + 1))
-      cp "$dir/kept" "$blob"
-      case $change in
-        longer) printf 'x' >> "$blob" ;;
-        shorter) head -c "$(($(wc -c < "$dir/kept") - 1))" "$dir/kept" > "$blob" ;;
-      esac
-      if "$c" -c -I"$dir" -o "$dir/unit.o" "$dir/${name}_files.c" > "$dir/log" 2>&1; then
-        echo "DIFFERENT: $c built collection $name's unit on a blob changed ($change)" >&2
-        failures=$((failures + 1))
-      fi
+  for part in files table; do
+    blob=
+    for f in "$dir/${name}_$part".*; do
+      case $f in *.c | *.c.* | *.incbin | *".*") ;; *) blob=$f ;; esac
     done
-    cp "$dir/kept" "$blob"
+    [ -n "$blob" ] || continue
+    cp "$blob" "$dir/kept"
+    for c in $compilers; do
+      command -v "$c" > /dev/null 2>&1 || continue
+      if ! "$c" -c -I"$dir" -o "$dir/unit.o" "$dir/${name}_$part.c" > "$dir/log" 2>&1; then
+        [ "$optional" = 1 ] && continue
+        runs=$((runs + 1))
+        echo "DIFFERENT: $c on the blob as written: ${name}_$part.c does not compile" >&2
+        head -n 10 "$dir/log" >&2
+        failures=$((failures + 1))
+        continue
+      fi
+      runs=$((runs + 1))
+      for change in longer shorter; do
+        runs=$((runs + 1))
+        cp "$dir/kept" "$blob"
+        case $change in
+          longer) printf 'x' >> "$blob" ;;
+          shorter) head -c "$(($(wc -c < "$dir/kept") - 1))" "$dir/kept" > "$blob" ;;
+        esac
+        if "$c" -c -I"$dir" -o "$dir/unit.o" "$dir/${name}_$part.c" > "$dir/log" 2>&1; then
+          echo "DIFFERENT: $c built collection $name's ${name}_$part.c on its data changed ($change)" >&2
+          failures=$((failures + 1))
+        fi
+      done
+      cp "$dir/kept" "$blob"
+    done
   done
 }
 # On the assembler's way, with gcc and with clang of each version here.
@@ -349,6 +354,46 @@ read_refusals only_asm 1 --compress gzip-only --use-asm 1 --units 2
 read_refusals only_text 1 --compress gzip-only --use-asm 0 --text 1
 read_refusals twins 0 --compress gzip --use-asm 1
 read_refusals plain_read 0 --use-asm 1
+
+# A big-endian machine reads the table as a little-endian one does: each
+# way of the asm's, the text's, and stored compressed, built for aarch64
+# with no C library (big_endian.c says what it checks), run with qemu, big-
+# and little-endian, where clang, ld.lld and qemu are here.
+if command -v clang > /dev/null 2>&1 && command -v ld.lld > /dev/null 2>&1 &&
+    command -v qemu-aarch64_be > /dev/null 2>&1 && command -v qemu-aarch64 > /dev/null 2>&1; then
+  mkdir -p endian/include
+  printf '#include <stddef.h>\nint memcmp(const void *a, const void *b, size_t n);\nvoid *memcpy(void *to, const void *from, size_t n);\n' \
+    > endian/include/string.h
+  printf '%s\n' '#include <stddef.h>' 'struct libdeflate_decompressor;' \
+    'enum libdeflate_result { LIBDEFLATE_SUCCESS = 0, LIBDEFLATE_BAD_DATA = 1 };' \
+    'struct libdeflate_decompressor *libdeflate_alloc_decompressor(void);' \
+    'void libdeflate_free_decompressor(struct libdeflate_decompressor *d);' \
+    'enum libdeflate_result libdeflate_gzip_decompress(struct libdeflate_decompressor *d, const void *in, size_t in_size, void *out, size_t out_size, size_t *made);' \
+    > endian/include/libdeflate.h
+  big_sum=$(sha256sum < "$F/big.txt" | cut -c1-64)
+  resource=$(clang -print-resource-dir)
+  for way in "asm|0|--use-asm 1 --compress gzip --units 2" "text|0|--use-asm 0 --text 1" \
+      "gzip_only|1|--use-asm 1 --compress gzip-only --units 2"; do
+    label=${way%%|*} rest=${way#*|}
+    gzip_only=${rest%%|*} options=${rest#*|}
+    # shellcheck disable=SC2086
+    "$program" collection all --name web --directory "$F" $options --out "endian/$label" > /dev/null || exit 1
+    for target in aarch64_be aarch64; do
+      runs=$((runs + 1))
+      if ! clang --target=$target-linux-gnu -O1 -ffreestanding -fno-builtin -nostdinc -isystem endian/include \
+          -isystem "$resource/include" -I"endian/$label" -DGZIP_ONLY=$gzip_only -DBIG_SUM="\"$big_sum\"" \
+          -nostdlib -static -fuse-ld=lld -o "endian/$label/$target" "$expected/big_endian.c" \
+          "endian/$label/web_table.c" endian/"$label"/web_files*.c > "endian/$label.log" 2>&1; then
+        echo "DIFFERENT: the $label way does not build for $target:" >&2
+        head -n 10 "endian/$label.log" >&2
+        failures=$((failures + 1))
+      elif ! "qemu-$target" "endian/$label/$target"; then
+        echo "DIFFERENT: the $label way on $target: big_endian.c's check $? failed" >&2
+        failures=$((failures + 1))
+      fi
+    done
+  done
+fi
 
 # Refusals: the message and status expected.
 mkdir -p bad/semi bad/bracket bad/dollar bad/colon bad/control bad/newline bad/dangling bad/loop bad/self bad/emptydir

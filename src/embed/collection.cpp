@@ -872,6 +872,7 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         return true;
     };
     if (all_same && names().contains(std::string(name_of(unit_path))) &&
+        (use_asm != "1" || list.empty() || names().contains(stem_name + ".incbin")) &&
         (list.empty() || names().contains(kept.files.back().path)) && texts_there(kept.files)) {
         fill_index(kept.files);
         return 0;
@@ -991,10 +992,18 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         const std::uint8_t head[4] = {};
         const std::string header = asset_header_text(absolute_path(blob_path), head, blob.size(), blob_sum);
         const std::size_t incbin_at = header.find('\n', header.find("HEXARRAY_ASSET_INCBIN_NAME")) + 1;
-        // A unit that takes no assembler's include names no path of this
-        // machine, so that builds of one project in two places are the same.
-        const std::string incbin =
-            use_asm == "1" ? header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at) : "\"\"";
+        // The path goes in a file of its own beside the unit, which only the
+        // assembler's way includes; a unit that takes no assembler's include
+        // has none.
+        const std::string incbin_file = stem + ".incbin";
+        if (use_asm == "1") {
+            if (write_if_changed(incbin_file, header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at) + "\n") !=
+                0)
+                return say("cannot write " + incbin_file);
+        } else {
+            ::unlink(incbin_file.c_str());
+        }
+        const std::string incbin(name_of(incbin_file));
         const bool embed_ok = use_embed == "1" && header.find("HEXARRAY_ASSET_EMBED_OK 1") != std::string::npos;
         const std::string blob_name(name_of(blob_path));
         std::string cases, embed_files, text_files, first_array;
@@ -1193,7 +1202,11 @@ int table(const std::string& name, const std::string& exported, const std::strin
     // names no path of this machine.
     const std::string data_sum = sha256_of(records + sums + names);
     const std::string data_path = blob_stem(table_path) + "." + data_sum;
-    std::string incbin = "\"\"";
+    // The path goes in a file of its own beside the table, which only the
+    // assembler's way includes.
+    const std::string incbin_file = blob_stem(table_path) + ".incbin";
+    const std::string incbin(name_of(incbin_file));
+    if (use_asm != "1") ::unlink(incbin_file.c_str());
     if (use_asm == "1") {
         struct stat st {};
         if (::stat(data_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -1202,7 +1215,8 @@ int table(const std::string& name, const std::string& exported, const std::strin
         const std::uint8_t head[4] = {};
         const std::string header = asset_header_text(absolute_path(data_path), head, data.size() + 1, data_sum);
         const std::size_t incbin_at = header.find('\n', header.find("HEXARRAY_ASSET_INCBIN_NAME")) + 1;
-        incbin = header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at);
+        if (write_if_changed(incbin_file, header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at) + "\n") != 0)
+            return say("cannot write " + incbin_file);
     }
     std::string text;
     for (std::string line : lines_of(templates::collection_table())) {
@@ -1370,7 +1384,7 @@ int embed_collection(const std::vector<std::string>& args) {
     const std::vector<std::string> rest(std::next(args.begin()), args.end());
     if (command == "plan" || command == "all") {
         if (rest.empty() || !rest[0].starts_with("--"))
-            return usage_of(command + " --name NAME --out DIR [OPTION...] [--] [FILE...]");
+            return usage_of(command + " --name NAME --out DIR [--compress gzip|gzip-only] [OPTION...] [--] [FILE...]");
         planned p;
         if (const int status = make_plan(rest, p); status != 0) return status;
         return command == "plan" ? write_plan(p) : all(p);

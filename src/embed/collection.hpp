@@ -13,7 +13,10 @@
 //       the plan, then in OUT: NAME.h, hexarray_collection.h and
 //       hexarray/collection.hpp, the units (NAME_files.c for one, else
 //       NAME_files_0.c ...) and NAME_table.c; each written only when it
-//       changes
+//       changes. Beside each unit its blob (NAME_files_0.<sha256>) and, on
+//       the assembler's way, the blob's path (NAME_files_0.incbin); beside
+//       the table on the assembler's way, its data (NAME_table.<sha256>)
+//       and their path (NAME_table.incbin)
 //   hexarray-embed collection header --name NAME --export 0|1 --out DIR [--types DIR]
 //   hexarray-embed collection unit --use-asm 0|1 --use-embed 0|1 --text 0|1 --list LIST
 //                                  --output UNIT --index INDEX [--compiler WORD]...
@@ -46,6 +49,12 @@
 //   --compress gzip      each entry also holds its file gzip'd (libdeflate,
 //                        built into the program: the same bytes on every
 //                        machine), where that is smaller
+//   --compress gzip-only where the file gzip'd is smaller, the blob holds
+//                        those bytes alone: the entry's data is a null
+//                        pointer and NAME_read inflates them, for which the
+//                        table (and it alone) includes <libdeflate.h> and
+//                        the program links libdeflate; elsewhere the file's
+//                        bytes, as without --compress
 //   --compiler WORD      once for each word a compile starts with (plan, all
 //                        and unit): where those may send it to another
 //                        machine, the units take the text and neither the

@@ -877,10 +877,10 @@ size_t plugin_b_page(const unsigned char **data);
 #include \"web.h\"
 size_t plugin_${plugin}_icon(const unsigned char **data) { *data = icon_png; return icon_png_size; }
 size_t plugin_${plugin}_page(const unsigned char **data) {
-    const hexarray_entry *page = web_find(\"page.html\", 9);
-    if (!page) return 0;
-    *data = page->data;
-    return page->size;
+    hexarray_entry page;
+    if (!web_find(\"page.html\", 9, &page)) return 0;
+    *data = page.data;
+    return page.size;
 }
 ")
   endforeach()
@@ -896,11 +896,11 @@ int main(void) {
     const unsigned char *a, *b, *a_page, *b_page;
     size_t a_size = plugin_a_icon(&a), b_size = plugin_b_icon(&b);
     size_t a_page_size = plugin_a_page(&a_page), b_page_size = plugin_b_page(&b_page);
-    const hexarray_entry *p = pages_find(\"p.txt\", 5);
-    if (!p || !a_page_size || !b_page_size) return 9;
+    hexarray_entry p;
+    if (!pages_find(\"p.txt\", 5, &p) || !a_page_size || !b_page_size) return 9;
     return save(\"a.out\", a, a_size) + save(\"b.out\", b, b_size) + save(\"shared.out\", shared_bin, shared_bin_size) +
            save(\"a_page.out\", a_page, a_page_size) + save(\"b_page.out\", b_page, b_page_size) +
-           save(\"pages.out\", p->data, p->size);
+           save(\"pages.out\", p.data, p.size);
 }
 ")
   file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
@@ -950,7 +950,8 @@ target_link_libraries(app PRIVATE plugin_a plugin_b shared_assets)
     foreach(library plugin_a plugin_b shared_assets)
       must(nm -D --defined-only "${bin}/lib${library}.so")
       if(library STREQUAL "shared_assets")
-        foreach(symbol shared_bin shared_bin_size pages_entries pages_count pages_find)
+        foreach(symbol shared_bin shared_bin_size pages_entry pages_count pages_find pages_list pages_read
+                       pages_collection)
           if(NOT out MATCHES " ${symbol}\n")
             message(FATAL_ERROR "${way}: lib${library}.so does not export ${symbol}:\n${out}")
           endif()
@@ -1105,8 +1106,9 @@ elseif(ROW STREQUAL "sdcc")
 #include \"web.h\"
 volatile unsigned char sink;
 void main(void) {
-    const hexarray_entry *page = web_find(\"css/site.css\", 12);
-    sink = seventeen_bin[seventeen_bin_size - 1] + empty_bin[empty_bin_size] + (page ? page->data[0] : 0);
+    hexarray_entry page;
+    sink = seventeen_bin[seventeen_bin_size - 1] + empty_bin[empty_bin_size] +
+           (web_find(\"css/site.css\", 12, &page) ? page.data[0] : 0);
 }
 ")
   # A collection too, whose table SDCC compiles as it does the text.
@@ -1431,10 +1433,11 @@ elseif(ROW STREQUAL "wirings")
 #include \"web.h\"
 int main(void) {
     size_t i;
+    hexarray_entry e;
     fwrite(data_txt, 1, data_txt_size, stdout);
-    for (i = 0; i < web_count; ++i) {
-        printf(\"|%s=\", web_entries[i].name);
-        fwrite(web_entries[i].data, 1, web_entries[i].size, stdout);
+    for (i = 0; web_entry(i, &e); ++i) {
+        printf(\"|%s=\", e.name);
+        fwrite(e.data, 1, e.size, stdout);
     }
     return 0;
 }
@@ -1661,12 +1664,12 @@ elseif(ROW MATCHES "^(linters|reproducible)$")
 
 int main(void) {
     const char index_name[] = \"index.html\";
-    const hexarray_entry *index_entry = web_find(index_name, sizeof index_name - 1);
-    if (index_entry == NULL) {
+    hexarray_entry index_entry;
+    if (web_find(index_name, sizeof index_name - 1, &index_entry) == 0) {
         return 1;
     }
     (void)printf(\"%u %u %u %u\\\\n\", (unsigned)greeting_txt_size, (unsigned)logo_png_size,
-                 (unsigned)index_entry->size, (unsigned)web_count);
+                 (unsigned)index_entry.size, (unsigned)web_count);
     return 0;
 }
 ")

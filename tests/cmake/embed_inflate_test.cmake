@@ -9,9 +9,13 @@
 #             and a COMPRESS gzip collection do not link it
 #   missing   no libdeflate for the target, or another machine's: configure
 #             stops, naming the collection, the target and the package
-#   agree     the same tree gzip-only through CMake, Make and Meson (where
-#             this machine has them): the same entries, stored or compressed
-#             alike, the same gzip'd bytes, each read back as its file
+#   cross     an aarch64 build finds the target's libdeflate below its
+#             find root, not the build machine's, and links it
+#   agree     the same tree gzip-only through CMake, Make (docs/make.md's
+#             block that finds libdeflate) and Meson (docs/meson.md's), where this machine has
+#             them: the same entries, stored or compressed alike, the same
+#             gzip'd bytes, each read back as its file; Make's -ldeflate
+#             without pkg-config, and its stop where nothing finds it
 cmake_minimum_required(VERSION 3.18...4.2)
 
 include("${CMAKE_CURRENT_LIST_DIR}/embed_common.cmake")
@@ -255,6 +259,9 @@ elseif(ROW STREQUAL "missing")
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT IS_ABSOLUTE "${native_deflate}")
     set(native_deflate "")
+  else()
+    # Without its .., as CMake keeps a path it is given.
+    get_filename_component(native_deflate "${native_deflate}" ABSOLUTE)
   endif()
   if(cross_gcc AND IS_DIRECTORY /usr/aarch64-linux-gnu)
     file(WRITE "${WORK}/aarch64.cmake" "set(CMAKE_SYSTEM_NAME Linux)
@@ -310,6 +317,62 @@ hexarray_embed_collection(app packed DIRECTORY tree ${option})
   endforeach()
   message("${i} cases: refused with the collection, the target and the package named, or configured where nothing inflates")
 
+elseif(ROW STREQUAL "cross")
+  # A cross build finds the target's libdeflate below its find root, not
+  # the build machine's in /usr: a stand-in for aarch64, whose functions
+  # only say the bytes are bad, in a root of its own, its header the build
+  # machine's (libdeflate.h is the same on every machine).
+  find_program(cross_gcc aarch64-linux-gnu-gcc)
+  find_program(cross_ar aarch64-linux-gnu-ar)
+  if(NOT cross_gcc OR NOT cross_ar OR NOT IS_DIRECTORY /usr/aarch64-linux-gnu OR NOT EXISTS /usr/include/libdeflate.h)
+    skip("this row needs aarch64-linux-gnu-gcc, its C library and the build machine's libdeflate.h")
+    return()
+  endif()
+  set(root "${WORK}/root")
+  file(MAKE_DIRECTORY "${root}/usr/include" "${root}/usr/lib/aarch64-linux-gnu")
+  file(COPY /usr/include/libdeflate.h DESTINATION "${root}/usr/include")
+  file(WRITE "${WORK}/stand-in.c" [=[
+#include <libdeflate.h>
+static struct libdeflate_decompressor *none;
+struct libdeflate_decompressor *libdeflate_alloc_decompressor(void) { return none; }
+void libdeflate_free_decompressor(struct libdeflate_decompressor *d) { (void)d; }
+enum libdeflate_result libdeflate_gzip_decompress(struct libdeflate_decompressor *d, const void *in, size_t in_size,
+                                                  void *out, size_t out_size, size_t *made) {
+    (void)d, (void)in, (void)in_size, (void)out, (void)out_size, (void)made;
+    return LIBDEFLATE_BAD_DATA;
+}
+]=])
+  must("${cross_gcc}" -I "${root}/usr/include" -c -o "${WORK}/stand-in.o" "${WORK}/stand-in.c")
+  must("${cross_ar}" rcs "${root}/usr/lib/aarch64-linux-gnu/libdeflate.a" "${WORK}/stand-in.o")
+  file(WRITE "${WORK}/aarch64.cmake" "set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_C_COMPILER \"${cross_gcc}\")
+set(CMAKE_FIND_ROOT_PATH \"${root}\" /usr/aarch64-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+")
+  write_tree("${src}/tree")
+  file(WRITE "${src}/main.c" "#include \"packed.h\"\nint main(void) { return (int)packed_count; }\n")
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_inflate_cross LANGUAGES C)
+${imported}
+add_executable(app main.c)
+hexarray_embed_collection(app packed DIRECTORY tree COMPRESS gzip-only)
+")
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_TOOLCHAIN_FILE=${WORK}/aarch64.cmake")
+  file(STRINGS "${bin}/CMakeCache.txt" found REGEX "^HEXARRAY_LIBDEFLATE_(LIBRARY|INCLUDE_DIR):")
+  if(NOT found MATCHES "LIBRARY:FILEPATH=${root}/usr/lib/aarch64-linux-gnu/libdeflate.a"
+     OR NOT found MATCHES "INCLUDE_DIR:PATH=${root}/usr/include")
+    message(FATAL_ERROR "the cross build did not take the target's libdeflate below ${root}:\n${found}")
+  endif()
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  execute_process(COMMAND readelf -h "${bin}/app" OUTPUT_VARIABLE header)
+  if(NOT header MATCHES "AArch64")
+    message(FATAL_ERROR "the cross build's program is no aarch64 program:\n${header}")
+  endif()
+  message("the aarch64 build found and linked its root's libdeflate, not the build machine's")
+
 elseif(ROW STREQUAL "agree")
   write_tree("${src}/tree")
   # And files enough that CMake splits the tree into two units, where Make
@@ -337,40 +400,69 @@ hexarray_embed_collection(app tree DIRECTORY tree COMPRESS gzip-only)
   endif()
   expect_read(CMake gzip-only "${bin}/app")
 
-  # Make, with the variables of docs/make.md's rule for libdeflate.
+  # Make, with docs/make.md's block that finds libdeflate, as a user
+  # copies it: through pkg-config, through the compiler's search where
+  # pkg-config has none, and a stop that names the collection where neither
+  # finds it (a link that cannot link anything stands for that).
   find_program(make NAMES gmake make)
   if(make)
+    file(READ "${SOURCE_DIR}/docs/make.md" page)
+    string(REGEX MATCH "\n```make\n(# libdeflate, which a collection stored compressed[^`]*)```" block "${page}")
+    if(NOT block)
+      message(FATAL_ERROR "docs/make.md holds no block that finds libdeflate")
+    endif()
     file(MAKE_DIRECTORY "${WORK}/make")
-    file(WRITE "${WORK}/make/Makefile" "HEXARRAY_INFLATE_CFLAGS ?= \$(shell pkg-config --cflags libdeflate)
-HEXARRAY_INFLATE_LIBS ?= \$(shell pkg-config --libs libdeflate)
+    file(WRITE "${WORK}/make/Makefile" "${CMAKE_MATCH_1}
 app: main.o embed/tree_files.o embed/tree_table.o
 	\$(CC) -o \$@ \$^ \$(HEXARRAY_INFLATE_LIBS)
 embed/tree.stamp:
+	\$(call hexarray_inflate,tree)
 	'${HEXARRAY_EMBED}' collection all --name tree --directory '${src}/tree' --out embed --use-asm 1 --use-embed 1 --text 0 --compress gzip-only --stamp \$@
 embed/tree.h embed/tree_files.c embed/tree_table.c: | embed/tree.stamp ;
 main.o: ${src}/main.c embed/tree.h
 	\$(CC) -Iembed -c -o \$@ ${src}/main.c
 embed/%.o: embed/%.c embed/tree.h
 	\$(CC) \$(HEXARRAY_INFLATE_CFLAGS) -c -o \$@ \$<
+libs:
+	@echo '\$(HEXARRAY_INFLATE_LIBS)'
 ")
     must("${make}" -C "${WORK}/make" "CC=${COMPILER}")
     expect_read(Make gzip-only "${WORK}/make/app" SAME_GZIP "${WORK}/saved_CMake")
+    run("${make}" -C "${WORK}/make" -s "CC=${COMPILER}" PKG_CONFIG=false libs)
+    if(NOT rc EQUAL 0 OR NOT out STREQUAL "-ldeflate\n")
+      message(FATAL_ERROR "Make with no libdeflate.pc: want -ldeflate, got (${rc}) '${out}'")
+    endif()
+    file(REMOVE_RECURSE "${WORK}/make/embed")
+    run("${make}" -C "${WORK}/make" "CC=${COMPILER}" PKG_CONFIG=false LDFLAGS=-Wl,--no-such-option)
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "Make with no libdeflate found built the collection stored compressed")
+    endif()
+    expect_in("hexarray: collection tree is stored compressed (--compress gzip-only) and needs libdeflate for the "
+              "machine the program runs on, which neither false nor ${COMPILER} finds: install libdeflate-dev")
+    message("Make: -ldeflate where pkg-config has no libdeflate.pc, and a stop naming the collection where neither finds it")
   else()
     message("Make: not on this machine, so its table is not compared")
   endif()
 
-  # Meson, with dependency('libdeflate') for the host machine, as
-  # docs/meson.md's recipe takes it.
+  # Meson, with docs/meson.md's lines that find libdeflate for the host
+  # machine, as a user copies them.
   find_program(meson NAMES meson)
   find_program(ninja NAMES ninja ninja-build)
   if(meson AND ninja)
+    file(READ "${SOURCE_DIR}/docs/meson.md" page)
+    string(REGEX MATCH "\n```meson\n(# libdeflate for the host machine[^`]*)\nweb = custom_target" block "${page}")
+    if(NOT block)
+      message(FATAL_ERROR "docs/meson.md holds no lines that find libdeflate")
+    endif()
     file(MAKE_DIRECTORY "${WORK}/meson")
     file(COPY "${src}/main.c" DESTINATION "${WORK}/meson")
     file(WRITE "${WORK}/meson/meson.build" "project('embed_inflate_agree', 'c')
+cc = meson.get_compiler('c')
+${CMAKE_MATCH_1}
 tree = custom_target('tree', output: ['tree.stamp', 'tree.h', 'hexarray_collection.h', 'tree_files.c', 'tree_table.c'],
   command: ['${HEXARRAY_EMBED}', 'collection', 'all', '--name', 'tree', '--directory', '${src}/tree', '--out', '@OUTDIR@',
             '--use-asm', '1', '--use-embed', '1', '--text', '0', '--compress', 'gzip-only', '--stamp', '@OUTPUT0@'])
-executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4], dependencies: dependency('libdeflate'))
+executable('app', 'main.c', tree[1], tree[2], tree[3], tree[4], dependencies: inflate)
 ")
     must("${meson}" setup "${WORK}/meson/build" "${WORK}/meson" --native-file /dev/null)
     must("${ninja}" -C "${WORK}/meson/build")
