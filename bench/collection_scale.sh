@@ -76,7 +76,8 @@ EOF
 #include "site.h"
 int main(void) {
     size_t i, total = 0;
-    for (i = 0; i < site_count; ++i) total += site_entries[i].size;
+    hexarray_entry entry;
+    for (i = 0; site_entry(i, &entry); ++i) total += entry.size;
     printf("%lu %lu\n", (unsigned long)site_count, (unsigned long)total);
     return 0;
 }

@@ -66,26 +66,10 @@ out=$(realpath "$out")
 work=$(mktemp -d /tmp/bench-collection-size.XXXXXX)
 trap 'chmod -R u+w "$work" 2> /dev/null; rm -rf "$work"' EXIT
 . "$here/timing.sh"
+. "$here/versions.sh"
 started=$(date +%s)
 load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# prefix_of NAME DIR: DIR if it is an installed hexarray, else DIR's source
-# built and installed into a prefix of its own (as bench/embed_steps.sh does).
-prefix_of() {
-  local name=$1 dir
-  dir=$(realpath "$2")
-  if compgen -G "$dir/lib*/cmake/hexarray/hexarrayConfig.cmake" > /dev/null; then
-    echo "$dir"
-    return
-  fi
-  [ -f "$dir/CMakeLists.txt" ] || { echo "$0: $dir is neither a hexarray source tree nor a prefix" >&2; exit 1; }
-  cmake -S "$dir" -B "$work/$name-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$work/$name-prefix" > "$work/$name-build.log" 2>&1 &&
-    cmake --build "$work/$name-build" -j "$jobs" >> "$work/$name-build.log" 2>&1 &&
-    cmake --install "$work/$name-build" >> "$work/$name-build.log" 2>&1 ||
-    { cat "$work/$name-build.log" >&2; echo "$0: $dir did not build" >&2; exit 1; }
-  echo "$work/$name-prefix"
-}
 versions=(before)
 declare -A prefix read_api
 prefix[before]=$(prefix_of before "$before")
@@ -93,26 +77,7 @@ if [ -n "$after" ]; then
   versions+=(after)
   prefix[after]=$(prefix_of after "$after")
 fi
-# A hexarray whose collections have NAME_read declares HEXARRAY_READ_OK in
-# the header it installs; one before it has only NAME_entries.
-for version in "${versions[@]}"; do
-  read_api[$version]=0
-  grep -rqs HEXARRAY_READ_OK "${prefix[$version]}" && read_api[$version]=1
-done
-
-# random_tree DIR COUNT BYTES: COUNT files of random bytes in folders of
-# 100, in one process (bench/embed_steps.sh's tree).
-random_tree() {
-  python3 - "$1" "$2" "$3" << 'EOF'
-import os, sys
-root, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-for i in range(count):
-    folder = os.path.join(root, "d%d" % (i // 100))
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "f%d.bin" % i), "wb") as f:
-        f.write(os.urandom(size))
-EOF
-}
+for version in "${versions[@]}"; do read_api[$version]=$(read_api_of "${prefix[$version]}"); done
 
 # web_tree DIR [LIMIT]: the web tree of docs/performance.md's web UI, from
 # Debian's packages; its first LIMIT files only where LIMIT is given.
