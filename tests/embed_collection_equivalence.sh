@@ -247,7 +247,7 @@ compare all built all --name web --directory "$F" --units 2 --text 1 --depfile d
   --use-asm 1 --use-embed 1 --export 1 --out $out
 compare all_one unbuildable all --name web --directory "$F" --use-asm 0 --use-embed 0 --out $out --depfile deps.d
 compare all_gzip built-gzip all --name web --directory "$F" --compress gzip --text 1 --units 3 --out $out
-compare all_gzip_only built-gzip all --name web --directory "$F" --compress gzip-only --text 1 --units 2 --use-asm 1 \
+compare all_gzip_only built-gzip all --name web --directory "$F" --compress gzip-only --text 1 --units 2 --use-asm 1 --use-embed 1 \
   --out $out
 printf '%s\n' "$T/a" "$T/dir/x" > files.txt
 compare built_missing plain all --name files --base "$T" --built "$T/made.bin" --out $out "$T/a"
@@ -387,9 +387,13 @@ if command -v clang > /dev/null 2>&1 && command -v ld.lld > /dev/null 2>&1 &&
         echo "DIFFERENT: the $label way does not build for $target:" >&2
         head -n 10 "endian/$label.log" >&2
         failures=$((failures + 1))
-      elif ! "qemu-$target" "endian/$label/$target"; then
-        echo "DIFFERENT: the $label way on $target: big_endian.c's check $? failed" >&2
-        failures=$((failures + 1))
+      else
+        "qemu-$target" "endian/$label/$target"
+        status=$?
+        if [ "$status" -ne 0 ]; then
+          echo "DIFFERENT: the $label way on $target: big_endian.c's check $status failed" >&2
+          failures=$((failures + 1))
+        fi
       fi
     done
   done

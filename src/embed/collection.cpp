@@ -1200,6 +1200,9 @@ int table(const std::string& name, const std::string& exported, const std::strin
     // by its hash as a unit's blob is, so that the table's text changes
     // whenever its data does; a table that takes no assembler's include
     // names no path of this machine.
+    // One run at a time writes the table and removes the data of earlier
+    // tables, so that none removes the data another's table names.
+    const folder_lock lock(table_path + ".hexarray-lock", true);
     const std::string data_sum = sha256_of(records + sums + names);
     const std::string data_path = blob_stem(table_path) + "." + data_sum;
     // The path goes in a file of its own beside the table, which only the
