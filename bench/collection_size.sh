@@ -391,6 +391,9 @@ table="$out/collection_size.md"
     "$(go version | cut -d' ' -f3), CMake $(cmake --version | head -n 1 | cut -d' ' -f3), Ninja $(ninja --version)," \
     "Release, -j$jobs; the whole run took ${elapsed} s. Load average $load_at_start at the start," \
     "$(cut -d' ' -f1-3 /proc/loadavg) at the end."
+  for version in "${versions[@]}"; do
+    echo "$version: ${!version}$(git -C "${!version}" describe --always --dirty 2> /dev/null | sed 's/^/ at /')."
+  done
   echo "Times: the median of $runs runs, then each run. A read figure is the median over $runs processes of each" \
     "one's median of $passes passes, after one untimed pass; before NAME_entry and NAME_read, the lookup is a copy" \
     "of NAME_entries[i] and the read a memcpy of its bytes. \"Each entry beyond its bytes\" is" \
