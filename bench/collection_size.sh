@@ -77,7 +77,16 @@ if [ -n "$after" ]; then
   versions+=(after)
   prefix[after]=$(prefix_of after "$after")
 fi
-for version in "${versions[@]}"; do read_api[$version]=$(read_api_of "${prefix[$version]}"); done
+# Each hexarray as the results name it: its path, and its commit where it
+# is a source tree, taken before this run writes its results into one.
+declare -A described
+for version in "${versions[@]}"; do
+  read_api[$version]=$(read_api_of "${prefix[$version]}")
+  described[$version]=${!version}
+  if commit=$(git -C "${!version}" describe --always --dirty 2> /dev/null); then
+    described[$version]+=" at $commit"
+  fi
+done
 
 # web_tree DIR [LIMIT]: the web tree of docs/performance.md's web UI, from
 # Debian's packages; its first LIMIT files only where LIMIT is given.
@@ -391,9 +400,7 @@ table="$out/collection_size.md"
     "$(go version | cut -d' ' -f3), CMake $(cmake --version | head -n 1 | cut -d' ' -f3), Ninja $(ninja --version)," \
     "Release, -j$jobs; the whole run took ${elapsed} s. Load average $load_at_start at the start," \
     "$(cut -d' ' -f1-3 /proc/loadavg) at the end."
-  for version in "${versions[@]}"; do
-    echo "$version: ${!version}$(git -C "${!version}" describe --always --dirty 2> /dev/null | sed 's/^/ at /')."
-  done
+  for version in "${versions[@]}"; do echo "$version: ${described[$version]}."; done
   echo "Times: the median of $runs runs, then each run. A read figure is the median over $runs processes of each" \
     "one's median of $passes passes, after one untimed pass; before NAME_entry and NAME_read, the lookup is a copy" \
     "of NAME_entries[i] and the read a memcpy of its bytes. \"Each entry beyond its bytes\" is" \
