@@ -196,6 +196,12 @@ print(data, code)'
 # objects but main.c's and the units', web_files_N).
 table_object() { find "$1/CMakeFiles/app.dir" -name '*.o' ! -name 'main.c.o' ! -name '*_files_*' | head -n 1; }
 
+# step_seconds BIN OUTPUT: the seconds of the step that made OUTPUT in
+# Ninja's last build of BIN, from its log.
+step_seconds() {
+  awk -F '\t' -v output="$2" '$4 == output { took = ($2 - $1) / 1000 } END { printf "%.2f", took }' "$1/.ninja_log"
+}
+
 # The rows, in order, and their cells by row and column: before, after, go.
 declare -a rows
 declare -A cell
@@ -249,6 +255,8 @@ for count in 1 "${counts[@]}"; do
     row "$label: dynamic relocations"
     row "$label: \`readelf -r \| wc -l\`"
     row "$label: configure + clean build, -j$jobs (s)"
+    row "$label: the table's compile, the last clean build (s)"
+    row "$label: the link, the last clean build (s)"
     if ((count == counts[0])); then
       row "$label, NAME_read of every entry (µs)"
       row "$label, of which the lookup of every entry, NAME_entry (µs)"
@@ -266,7 +274,8 @@ for count in 1 "${counts[@]}"; do
     done
     program=$bin/app
     p=$(bytes_of "$program") s=$(stripped_bytes "$program")
-    read -r table_data _ < <(elf "$(table_object "$bin")")
+    table_o=$(table_object "$bin")
+    read -r table_data _ < <(elf "$table_o")
     if ((count == 1)); then
       base[$version]="$p $s"
       put "$label: program (bytes)" "$version" "$p"
@@ -282,6 +291,8 @@ for count in 1 "${counts[@]}"; do
       put "$label: dynamic relocations" "$version" "$(relocation_entries "$program")"
       put "$label: \`readelf -r \| wc -l\`" "$version" "$(relocations "$program")"
       times "$label: configure + clean build, -j$jobs (s)" "$version" "${clean[@]}"
+      put "$label: the table's compile, the last clean build (s)" "$version" "$(step_seconds "$bin" "${table_o#"$bin"/}")"
+      put "$label: the link, the last clean build (s)" "$version" "$(step_seconds "$bin" app)"
       ((count == counts[0])) && read_figures "$program" "$label" "$version" "$src/tree"
     fi
     rm -rf "$bin"
