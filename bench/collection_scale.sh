@@ -41,6 +41,7 @@ cases=("100 1024" "1000 1024" "10000 1024" "20000 1024" "50000 1024" "1 16777216
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 hexarray=$(realpath "$build/hexarray")
+embed=$(realpath "$build/hexarray-embed")
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -67,6 +68,9 @@ cmake_minimum_required(VERSION 3.18...4.2)
 project(collection_scale LANGUAGES C)
 add_executable(hexarray::hexarray IMPORTED)
 set_target_properties(hexarray::hexarray PROPERTIES IMPORTED_LOCATION "$hexarray")
+# The build's own hexarray-embed, as an installed package names its own:
+# else each configure of a new build tree would build one first.
+set(HEXARRAY_EMBED_EXECUTABLE "$embed" CACHE FILEPATH "")
 include("$root/cmake/hexarrayEmbed.cmake")
 add_executable(app main.c)
 hexarray_embed_collection(app site DIRECTORY site)
@@ -76,7 +80,8 @@ EOF
 #include "site.h"
 int main(void) {
     size_t i, total = 0;
-    for (i = 0; i < site_count; ++i) total += site_entries[i].size;
+    hexarray_entry entry;
+    for (i = 0; site_entry(i, &entry); ++i) total += entry.size;
     printf("%lu %lu\n", (unsigned long)site_count, (unsigned long)total);
     return 0;
 }

@@ -66,26 +66,10 @@ out=$(realpath "$out")
 work=$(mktemp -d /tmp/bench-embed-steps.XXXXXX)
 trap 'chmod -R u+w "$work" 2> /dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/timing.sh"
+. "$(dirname "$0")/versions.sh"
 started=$(date +%s)
 load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# prefix_of NAME DIR: DIR if it is an installed hexarray, else DIR's source
-# built and installed into a prefix of its own.
-prefix_of() {
-  local name=$1 dir
-  dir=$(realpath "$2")
-  if compgen -G "$dir/lib*/cmake/hexarray/hexarrayConfig.cmake" > /dev/null; then
-    echo "$dir"
-    return
-  fi
-  [ -f "$dir/CMakeLists.txt" ] || { echo "$0: $dir is neither a hexarray source tree nor a prefix" >&2; exit 1; }
-  cmake -S "$dir" -B "$work/$name-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$work/$name-prefix" > "$work/$name-build.log" 2>&1 &&
-    cmake --build "$work/$name-build" -j "$jobs" >> "$work/$name-build.log" 2>&1 &&
-    cmake --install "$work/$name-build" >> "$work/$name-build.log" 2>&1 ||
-    { cat "$work/$name-build.log" >&2; echo "$0: $dir did not build" >&2; exit 1; }
-  echo "$work/$name-prefix"
-}
 versions=(before)
 declare -A prefix
 prefix[before]=$(prefix_of before "$before")
@@ -93,21 +77,8 @@ if [ -n "$after" ]; then
   versions+=(after)
   prefix[after]=$(prefix_of after "$after")
 fi
-
-# random_tree DIR COUNT BYTES: COUNT files of random bytes in folders of 100, as a
-# real tree has them, made in one process since 50,000 runs of head would
-# take longer than the builds.
-random_tree() {
-  python3 - "$1" "$2" "$3" << 'EOF'
-import os, sys
-root, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-for i in range(count):
-    folder = os.path.join(root, "d%d" % (i // 100))
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "f%d.bin" % i), "wb") as f:
-        f.write(os.urandom(size))
-EOF
-}
+declare -A read_api
+for version in "${versions[@]}"; do read_api[$version]=$(read_api_of "${prefix[$version]}"); done
 
 # A web-like tree of text: CMake's help and the packages' documents where the
 # machine has them (names hexarray and Go both take), else generated text.
@@ -157,6 +128,7 @@ if(DEFINED BENCH_RSS)
   endforeach()
 endif()
 add_executable(app main.c)
+target_compile_definitions(app PRIVATE BENCH_READ_API=${BENCH_READ_API})
 hexarray_embed_collection(app web DIRECTORY ../tree ${BENCH_OPTIONS})
 EOF
   cat > "$1/c/main.c" << 'EOF'
@@ -164,7 +136,12 @@ EOF
 #include "web.h"
 int main(void) {
     size_t i, total = 0;
+#if BENCH_READ_API
+    hexarray_entry entry;
+    for (i = 0; web_entry(i, &entry); ++i) total += entry.size;
+#else
     for (i = 0; i < web_count; ++i) total += web_entries[i].size;
+#endif
     printf("%lu %lu\n", (unsigned long)web_count, (unsigned long)total);
     return 0;
 }
@@ -202,7 +179,8 @@ EOF
 configure() {
   local version=$1 src=$2 bin=$3
   shift 3
-  cmake -S "$src" -B "$bin" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="${prefix[$version]}" "$@" \
+  cmake -S "$src" -B "$bin" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="${prefix[$version]}" \
+    -DBENCH_READ_API="${read_api[$version]}" "$@" \
     > "$bin.log" 2>&1 || { cat "$bin.log" >&2; exit 1; }
 }
 build() { cmake --build "$1" -j "$jobs" > "$1.build.log" 2>&1 || { cat "$1.build.log" >&2; exit 1; }; }
