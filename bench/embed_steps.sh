@@ -164,7 +164,14 @@ EOF
 #include "web.h"
 int main(void) {
     size_t i, total = 0;
+/* The table without pointers declares the read API, whose codes came with it;
+   an older hexarray's table is an array of entries. */
+#ifdef HEXARRAY_READ_OK
+    hexarray_entry entry;
+    for (i = 0; web_entry(i, &entry); ++i) total += entry.size;
+#else
     for (i = 0; i < web_count; ++i) total += web_entries[i].size;
+#endif
     printf("%lu %lu\n", (unsigned long)web_count, (unsigned long)total);
     return 0;
 }
