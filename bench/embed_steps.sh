@@ -14,11 +14,13 @@
 #      HEXARRAY_EMBED_MODE=TEXT;
 #   d. a collection with DEPENDS: 10,000 files built with nothing changed;
 #      20,000 files, the configure and a build after one file changed;
-#   e. COMPRESS gzip over a ~4,000-file tree of text, and the same without;
+#   e. COMPRESS gzip over a ~4,000-file tree of text (or the tree that
+#      --web-tree names, as the web UI's of docs/performance.md), and the
+#      same without;
 #   f. the peak memory (max RSS) of hexarray's steps at 50,000 files.
 #
 #   bench/embed_steps.sh --before SRC|PREFIX [--after SRC|PREFIX] [--runs N] [--big-runs N]
-#                        [--jobs N] [--out DIR] [--quick] [--cases LETTERS]
+#                        [--jobs N] [--out DIR] [--quick] [--cases LETTERS] [--web-tree DIR]
 #
 # SRC is a hexarray source tree, which is built and installed with CMake
 # into a prefix of its own; PREFIX an installed hexarray (bin/hexarray,
@@ -26,13 +28,15 @@
 # cases (--runs by default). --quick runs small trees once, which only
 # proves the script still works. --cases runs only the cases of those
 # letters (abcde by default; f comes with a), each as it runs in a whole run.
+# --web-tree DIR: case e embeds a copy of DIR, so that the gzip row can be
+# taken on the web UI's tree of real pages, scripts and fonts.
 set -euo pipefail
 
 before="" after=""
 runs=3 big_runs="" jobs=4
 out=bench/results
-quick=0 cases=abcde
-usage="usage: $0 --before SRC|PREFIX [--after SRC|PREFIX] [--runs N] [--big-runs N] [--jobs N] [--out DIR] [--quick] [--cases LETTERS]"
+quick=0 cases=abcde web_from=""
+usage="usage: $0 --before SRC|PREFIX [--after SRC|PREFIX] [--runs N] [--big-runs N] [--jobs N] [--out DIR] [--quick] [--cases LETTERS] [--web-tree DIR]"
 while (($#)); do
   case "$1" in
     --before) before=$2; shift ;;
@@ -43,6 +47,7 @@ while (($#)); do
     --out) out=$2; shift ;;
     --quick) quick=1 ;;
     --cases) cases=$2; shift ;;
+    --web-tree) web_from=$(realpath "$2"); shift ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
   shift
@@ -469,7 +474,12 @@ if wanted e; then
 # e. COMPRESS gzip against the same tree without it.
 src="$work/e"
 mkdir -p "$src"
-web_tree "$src/tree" "$web_count"
+if [ -n "$web_from" ]; then
+  mkdir -p "$src/tree"
+  cp -rL "$web_from/." "$src/tree/"
+else
+  web_tree "$src/tree" "$web_count"
+fi
 collection_project "$src"
 web_files=$(find "$src/tree" -type f | wc -l)
 web_bytes=$(find "$src/tree" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.1f", s / 1048576 }')
