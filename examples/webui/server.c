@@ -17,16 +17,20 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 
 #include "hexarray_http.h"
 #include "site.h"
 
-/* A client may hold this many connections, all clients together CONNECTIONS;
-   a request must come in and its answer go out within DEADLINE seconds,
-   however slowly it trickles, and a kept-alive connection idles IDLE. */
-enum { CONNECTIONS = 256, PER_ADDRESS = 16, DEADLINE = 10, IDLE = 10, HEADER_LIMIT = 4096 };
+/* A client address may hold PER_ADDRESS connections, more are closed as
+   they come; all clients together CONNECTIONS, past which MHD accepts none
+   and they wait in the kernel's queue (so it is well above what a few
+   addresses can take). A request must come in and its answer go out within
+   DEADLINE seconds, however slowly it trickles; a kept-alive connection
+   idles IDLE seconds. */
+enum { CONNECTIONS = 1000, PER_ADDRESS = 8, DEADLINE = 10, IDLE = 10, HEADER_LIMIT = 4096 };
 
 static double now(void) {
     struct timespec t;
@@ -241,6 +245,12 @@ int main(int argc, char **argv) {
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
     sigprocmask(SIG_BLOCK, &stop, NULL);
+    /* Descriptors for every connection the limit allows, where Debian's soft limit is 1024. */
+    struct rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < CONNECTIONS + 64 && files.rlim_max >= CONNECTIONS + 64) {
+        files.rlim_cur = CONNECTIONS + 64;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     struct MHD_Daemon *server = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_USE_ERROR_LOG, (uint16_t)port, NULL, NULL, handle, NULL,
         MHD_OPTION_SOCK_ADDR, (struct sockaddr *)&address, MHD_OPTION_UNESCAPE_CALLBACK, keep_escapes, NULL,
