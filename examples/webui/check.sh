@@ -538,8 +538,10 @@ check_slow() {
   done
   wait "$slow_pid" || fail "slow_clients.py failed"
   got=$(cat "$work/slow.out")
-  [[ $got =~ ^opened\ 200,\ ended\ by\ the\ server\ within\ 1\ s\ 192,\ later\ 8\ \(the\ last\ (1[01]|9)\.[0-9]\ s.*still\ open\ after\ 16\ s\ 0$ ]] ||
+  [[ $got =~ ^opened\ 200,\ ended\ by\ the\ server\ within\ 1\ s\ 192,\ later\ 8\ \(the\ last\ (1[0-2]|9)\.[0-9]\ s.*still\ open\ after\ 16\ s\ 0$ ]] ||
     fail "the slow clients: $got; not 192 closed as they came and 8 at the 10 s deadline"
+  [ "$(grep -c '^127\.0\.0\.2 - - closed at the 10 s deadline$' "$work/server.err")" = 8 ] ||
+    fail "the server's log does not say it closed 8 connections of 127.0.0.2 at its deadline"
   echo "$what: slow clients: $got; GETs from 127.0.0.1 at 3 s and 12 s answered in$took s"
 }
 

@@ -44,8 +44,9 @@ struct open_connection {
     struct open_connection *next, *previous;
     int fd;
     double start;  /* when its current request began: when it opened, or the last one ended */
+    char address[INET_ADDRSTRLEN];  /* the client's, for the log */
 };
-static struct open_connection open_list = {&open_list, &open_list, -1, 0};
+static struct open_connection open_list = {&open_list, &open_list, -1, 0, ""};
 static pthread_mutex_t open_lock = PTHREAD_MUTEX_INITIALIZER;
 
 static void notify_connection(void *cls, struct MHD_Connection *connection, void **context,
@@ -56,6 +57,12 @@ static void notify_connection(void *cls, struct MHD_Connection *connection, void
     if (code == MHD_CONNECTION_NOTIFY_STARTED && (open = malloc(sizeof *open)) != NULL) {
         open->fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
         open->start = now();
+        /* From the socket itself: MHD 1.0.1 gives no client address after the request. */
+        struct sockaddr_in peer;
+        socklen_t size = sizeof peer;
+        if (getpeername(open->fd, (struct sockaddr *)&peer, &size) != 0 || peer.sin_family != AF_INET ||
+            inet_ntop(AF_INET, &peer.sin_addr, open->address, sizeof open->address) == NULL)
+            strcpy(open->address, "-");
         open->next = open_list.next, open->previous = &open_list;
         open_list.next->previous = open, open_list.next = open;
         *context = open;
@@ -73,9 +80,9 @@ static void sweep(void) {
     const double t = now();
     pthread_mutex_lock(&open_lock);
     for (struct open_connection *open = open_list.next; open != &open_list; open = open->next)
-        if (t - open->start > DEADLINE && open->fd >= 0) {
+        if (t - open->start > (double)DEADLINE && open->fd >= 0) {
             shutdown(open->fd, SHUT_RDWR);
-            fprintf(stderr, "webui: closed a connection at the %d s deadline\n", DEADLINE);
+            fprintf(stderr, "%s - - closed at the %d s deadline\n", open->address, DEADLINE);
             open->fd = -1;
         }
     pthread_mutex_unlock(&open_lock);
@@ -211,16 +218,13 @@ static void end_request(void *cls, struct MHD_Connection *connection, void **con
     struct request *request = *context;
     (void)cls;
     if (request == NULL) return;
-    const union MHD_ConnectionInfo *client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    const union MHD_ConnectionInfo *open = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    char address[INET6_ADDRSTRLEN] = "-";
-    const struct sockaddr *peer = client != NULL ? client->client_addr : NULL;
-    if (peer != NULL && peer->sa_family == AF_INET)
-        inet_ntop(AF_INET, &((const struct sockaddr_in *)(const void *)peer)->sin_addr, address, sizeof address);
-    fprintf(stderr, "%s %s %.200s %d %zu %.0f%s\n", address, request->method[0] ? request->method : "-", request->target, request->status, request->bytes, (now() - request->start) * 1000,
-            code == MHD_REQUEST_TERMINATED_COMPLETED_OK ? "" : " (not completed)");
+    const union MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    struct open_connection *open = info != NULL ? info->socket_context : NULL;
+    fprintf(stderr, "%s %s %.200s %d %zu %.0f%s\n", open != NULL ? open->address : "-",
+            request->method[0] != '\0' ? request->method : "-", request->target, request->status, request->bytes,
+            (now() - request->start) * 1000, code == MHD_REQUEST_TERMINATED_COMPLETED_OK ? "" : " (not completed)");
     pthread_mutex_lock(&open_lock);
-    if (open != NULL && open->socket_context != NULL) ((struct open_connection *)open->socket_context)->start = now();
+    if (open != NULL) open->start = now();
     pthread_mutex_unlock(&open_lock);
     free(request->target);
     free(request);
