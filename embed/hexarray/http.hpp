@@ -69,7 +69,9 @@ struct request {
     case HEXARRAY_HTTP_SEND_MESSAGE: return {answer.message, answer.length};
     default: return {};
     }
-    return {static_cast<const char*>(bytes) + answer.first, answer.length};
+    std::string_view sent(static_cast<const char*>(bytes), answer.first + answer.length);
+    sent.remove_prefix(answer.first);
+    return sent;
 }
 
 }  // namespace hexarray::http
