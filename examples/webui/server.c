@@ -144,7 +144,7 @@ static struct MHD_Response *body(const hexarray_http_answer *answer) {
     const hexarray_entry *entry = &answer->entry;
     int send = answer->send;
     size_t first = answer->first, length = answer->length;
-    if (send == HEXARRAY_HTTP_SEND_NOTHING) {
+    if (send == HEXARRAY_HTTP_SEND_NOTHING) {  /* the representation the tag names: "<sha256>-gzip" or "<sha256>" */
         send = answer->etag[65] == '-' ? HEXARRAY_HTTP_SEND_GZIP
                                        : (entry->data ? HEXARRAY_HTTP_SEND_DATA : HEXARRAY_HTTP_SEND_INFLATE);
         length = answer->representation_size;
