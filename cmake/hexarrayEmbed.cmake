@@ -1276,4 +1276,56 @@ macro(_hexarray_collection_at_build_time)
   endif()
 endmacro()
 
+# hexarray_http(<target> [EXPORT])
+#
+# Gives <target> the HTTP resolver of every collection: hexarray_http.c
+# among its sources (compiled as C++ where the project has no C) and
+# hexarray_http.h and hexarray/http.hpp on its include path, copies of
+# the package's in the target's own build folder. hexarray_http_resolve is
+# hidden from the dynamic linker, as a collection's functions are, unless
+# EXPORT is given.
+function(hexarray_http target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "EXPORT" "" "")
+  if(NOT TARGET "${target}")
+    message(FATAL_ERROR "hexarray_http: no target named '${target}'")
+  endif()
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "hexarray_http(${target}): '${arg_UNPARSED_ARGUMENTS}' is no option; EXPORT is the only one")
+  endif()
+  get_property(called TARGET "${target}" PROPERTY HEXARRAY_HTTP SET)
+  if(called)
+    message(FATAL_ERROR "hexarray_http(${target}): the target has the resolver already")
+  endif()
+  set_property(TARGET "${target}" PROPERTY HEXARRAY_HTTP 1)
+  get_property(from GLOBAL PROPERTY HEXARRAY_HTTP_DIR)
+  if(NOT EXISTS "${from}/hexarray_http.c")
+    message(FATAL_ERROR "hexarray_http(${target}): the package has no hexarray_http.c in '${from}'")
+  endif()
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/hexarray_http/${target}")
+  configure_file("${from}/hexarray_http.c" "${dir}/hexarray_http.c" COPYONLY)
+  configure_file("${from}/hexarray_http.h" "${dir}/include/hexarray_http.h" COPYONLY)
+  configure_file("${from}/hexarray/http.hpp" "${dir}/include/hexarray/http.hpp" COPYONLY)
+  set(export 0)
+  if(arg_EXPORT)
+    set(export 1)
+  endif()
+  set_property(SOURCE "${dir}/hexarray_http.c" APPEND PROPERTY COMPILE_DEFINITIONS "HEXARRAY_HTTP_EXPORT=${export}")
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  if(NOT "C" IN_LIST languages)
+    set_property(SOURCE "${dir}/hexarray_http.c" PROPERTY LANGUAGE CXX)
+  endif()
+  target_sources("${target}" PRIVATE "${dir}/hexarray_http.c")
+  target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}/include>")
+endfunction()
+
+# Where hexarray_http() finds its files: beside this file's folder in the
+# source tree; an installed package's config names its data folder first.
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../embed/hexarray_http.c")
+  get_filename_component(_hexarray_http_dir "${CMAKE_CURRENT_LIST_DIR}/../embed" ABSOLUTE)
+  set_property(GLOBAL PROPERTY HEXARRAY_HTTP_DIR "${_hexarray_http_dir}")
+  unset(_hexarray_http_dir)
+elseif(DEFINED HEXARRAY_DATA_DIR)
+  set_property(GLOBAL PROPERTY HEXARRAY_HTTP_DIR "${HEXARRAY_DATA_DIR}")
+endif()
+
 cmake_policy(POP)

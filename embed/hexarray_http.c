@@ -294,6 +294,13 @@ static int send_entry(hexarray_http_answer *answer, const hexarray_http_request 
     return answer->status;
 }
 
+/* Hidden from the dynamic linker, as a collection's functions are, unless
+   the build says HEXARRAY_HTTP_EXPORT=1 (CMake: hexarray_http(target EXPORT)). */
+#if !defined(HEXARRAY_HTTP_EXPORT) || !HEXARRAY_HTTP_EXPORT
+#if defined(__GNUC__) && !defined(_WIN32) && !defined(__CYGWIN__)
+__attribute__((visibility("hidden")))
+#endif
+#endif
 int hexarray_http_resolve(const hexarray_collection *collection, const hexarray_http_request *request,
                           hexarray_http_answer *answer) {
     /* A folder's path, less its /, is looked up with index.html after it. */

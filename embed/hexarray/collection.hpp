@@ -279,6 +279,10 @@ public:
     // scope is constant-initialized, and is whole however the table grows.
     constexpr explicit collection(const hexarray_collection& functions) noexcept : functions_(&functions) {}
 
+    // The collection's C functions, NAME_collection, whose whole a C caller
+    // such as the HTTP resolver reads, even from a view that list() gave.
+    [[nodiscard]] constexpr const hexarray_collection* c_collection() const noexcept { return functions_; }
+
     [[nodiscard]] constexpr std::size_t size() const noexcept { return end_index() - first_; }
     [[nodiscard]] constexpr bool empty() const noexcept { return size() == 0; }
     [[nodiscard]] constexpr iterator begin() const noexcept { return {functions_, first_}; }

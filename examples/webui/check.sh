@@ -6,9 +6,12 @@
 # alone where smaller, inflated for a client without gzip). Each serves
 # site/ on a free loopback port, and the check sees what a client gets:
 # every file's bytes, raw and gzip'd, its headers, each status the server
-# answers with, the paths that try to leave the collection; then loads the
-# page in headless Chromium from each store and checks that its script ran
-# and its stylesheet applied, keeping a screenshot of each.
+# answers with, the paths that try to leave the collection, its access
+# log, 200 slow half-sent requests from 127.0.0.2 (slow_clients.py) during
+# which a GET must still answer; then loads the page in headless Chromium
+# from each store and checks that its script ran and its stylesheet
+# applied, keeping a screenshot of each, and that Chromium connected to no
+# host but the server.
 #   examples/webui/check.sh --prefix DIR   hexarray installed in DIR
 #   examples/webui/check.sh --source DIR   hexarray's source in the same build
 # and, after either:
@@ -41,7 +44,7 @@ while (($#)); do
   esac
 done
 ((${#how[@]})) || usage
-for tool in curl gzip cmp sha256sum; do
+for tool in curl gzip cmp sha256sum python3; do
   command -v "$tool" > /dev/null || { echo "$0: $tool is not installed" >&2; exit 1; }
 done
 if ((browser)) && ! command -v chromium > /dev/null; then
@@ -64,7 +67,7 @@ trap 'exit 1' TERM INT
 what=""
 fail() {
   echo "webui check, $what: $*" >&2
-  if [ -s "$work/server.err" ]; then echo "the server said:" >&2; cat "$work/server.err" >&2; fi
+  if [ -s "$work/server.err" ]; then echo "the server said:" >&2; tail -n 40 "$work/server.err" >&2; fi
   exit 1
 }
 
@@ -215,7 +218,8 @@ requests=(
   "GET|/Index.html|-|404|-"
   "GET|/doc|-|404|-"
   "GET|/index.html?v=2|-|200|file:index.html"
-  "GET|/docs?v=2|-|301|location:/docs/"
+  "GET|/docs?v=2|-|301|location:/docs/?v=2"
+  "GET|/docs?a=%2F&b=c|-|301|location:/docs/?a=%2F&b=c"
   # Escapes decode, in either case; bad ones and a 0 byte are refused.
   "GET|/%69ndex.html|-|200|file:index.html"
   "GET|/docs/%C3%BCber%20uns.html|-|200|file:docs/über uns.html"
@@ -281,6 +285,15 @@ requests=(
   "GET|/index.html|If-None-Match: $(sha index.html)|200|file:index.html"
   "GET|/index.html|If-None-Match: \"\"|200|file:index.html"
   "GET|/missing.html|If-None-Match: *|404|-"
+  # Range: one satisfiable range of the file's bytes gets 206 and those bytes;
+  # one past its end 416; several, or one it cannot read, the whole.
+  "GET|/robots.txt|Range: bytes=0-9|206|part:robots.txt:0:9"
+  "GET|/robots.txt|Range: bytes=-5|206|part:robots.txt:-5:"
+  "GET|/robots.txt|Range: bytes=3-|206|part:robots.txt:3:"
+  "GET|/robots.txt|Range: bytes=100000-|416|-"
+  "GET|/robots.txt|Range: bytes=0-1, 3-4|200|file:robots.txt"
+  "GET|/robots.txt|Range: lines=1-2|200|file:robots.txt"
+  "HEAD|/robots.txt|Range: bytes=0-9|200|head:robots.txt"
 )
 
 # Paths at the server's limit: up to 1023 bytes, the leading / counted, are
@@ -295,7 +308,7 @@ for length in 1022 1023 1024; do
 done
 
 check_requests() {
-  local row method path extra want after options plain target length
+  local row method path extra want after options plain target length name first last
   for row in "${requests[@]}"; do
     IFS='|' read -r method path extra want after <<< "$row"
     options=(-X "$method")
@@ -323,6 +336,15 @@ check_requests() {
         fetch "$target" "${plain[@]}"
         [ "$status" = 200 ] || fail "$method $target without If-None-Match: $status, not 200"
         cached_fields "$method $path" ;;
+      part:*)
+        # The part as tail and head cut it from the file, and its Content-Range.
+        IFS=: read -r _ name first last <<< "$after"
+        length=$(wc -c < "$site/$name")
+        case $first in -*) first=$((length + first)) ;; esac
+        [ -n "$last" ] || last=$((length - 1))
+        tail -c +$((first + 1)) "$site/$name" | head -c $((last - first + 1)) | cmp -s - "$work/body" ||
+          fail "$method $path: not bytes $first-$last of $name"
+        [ "$(header Content-Range)" = "bytes $first-$last/$length" ] || fail "$method $path: Content-Range '$(header Content-Range)'" ;;
       location:*)
         [ "$(header Location)" = "${after#location:}" ] || fail "$method $path: Location '$(header Location)', not '${after#location:}'" ;;
       allow:*)
@@ -338,7 +360,7 @@ check_requests() {
     case $target in HTTP:*) want=200 ;; *) want=400 ;; esac
     [ "$status" = "$want" ] || fail "GET with the target '$target': $status, not $want"
   done
-  echo "$what: ${#requests[@]} requests and 4 request targets answered as the table says (statuses 200, 301, 304, 400, 404, 405, 414)"
+  echo "$what: ${#requests[@]} requests and 4 request targets answered as the table says (statuses 200, 206, 301, 304, 400, 404, 405, 414, 416)"
 }
 
 # Accept-Encoding values and whether they take gzip, by RFC 9110: a coding
@@ -408,14 +430,65 @@ heading_color() {
   printf 'rgb(%d, %d, %d)' "0x${hex:0:2}" "0x${hex:2:2}" "0x${hex:4:2}"
 }
 
+# Chromium asks no host but the server: its background services are off as
+# far as switches turn them off, every other host resolves to nothing
+# (~NOTFOUND), and its net-log, one a run, shows every connection it made.
+chromium_runs=0
 chromium_run() {
+  chromium_runs=$((chromium_runs + 1))
   timeout 90 chromium --headless --disable-gpu --no-sandbox --no-first-run --user-data-dir="$work/chromium" \
-    --virtual-time-budget=5000 "$@" 2>> "$work/chromium.log" ||
+    --virtual-time-budget=5000 --disable-background-networking --disable-component-update --disable-sync \
+    --disable-default-apps --disable-extensions --disable-spell-checking \
+    --disable-features=NetworkTimeServiceQuerying,SpellCheck,OptimizationHints,MediaRouter,AutofillServerCommunication \
+    --host-resolver-rules="MAP * ~NOTFOUND, EXCLUDE 127.0.0.1" --log-net-log="$work/net-$chromium_runs.json" \
+    "$@" 2>> "$work/chromium.log" ||
     fail "chromium failed: $(tail -n 20 "$work/chromium.log")"
 }
 
+# From Chromium's net-log: every TCP connection it opened, and every UDP
+# datagram it sent, must be to the server, and every host it resolved
+# 127.0.0.1. A UDP connect() that sends nothing (its IPv6 reachability
+# check) is a route lookup of the kernel's alone: counted, not refused.
+# Prints how many requests for other hosts Chromium started: those got no
+# address, so they never left the machine.
+chromium_hosts() {
+  python3 - "$port" "$work"/net-*.json <<'PY'
+import json, re, sys
+port, logs = sys.argv[1], sys.argv[2:]
+server = "127.0.0.1:" + port
+connects = outside = lookups = 0
+for log in logs:
+    with open(log) as f:
+        d = json.load(f)
+    types = {v: k for k, v in d["constants"]["logEventTypes"].items()}
+    udp = {}  # source id -> the address a UDP socket was connected to
+    for e in d["events"]:
+        t, p, source = types.get(e["type"], ""), e.get("params", {}), e.get("source", {}).get("id")
+        if t == "TCP_CONNECT_ATTEMPT" and "address" in p:
+            connects += 1
+            if p["address"] != server:
+                sys.exit(f"{log}: Chromium connected to {p['address']}")
+        if t == "UDP_CONNECT" and "address" in p:
+            udp[source] = p["address"]
+            lookups += 1
+        if t in ("UDP_BYTES_SENT", "UDP_SEND_ERROR"):
+            sys.exit(f"{log}: Chromium sent a datagram to {udp.get(source, p.get('address', '?'))}")
+        if t == "HOST_RESOLVER_MANAGER_JOB" or t.startswith("HOST_RESOLVER_DNS"):
+            for a in re.findall(r"\b\d+\.\d+\.\d+\.\d+\b", json.dumps(p.get("results", p.get("address_list", "")))):
+                if a != "127.0.0.1":
+                    sys.exit(f"{log}: a host resolved to {a}")
+        if t == "URL_REQUEST_START_JOB" and "url" in p and not p["url"].startswith("http://" + server + "/"):
+            outside += 1
+if connects == 0:
+    sys.exit("the net-logs show no connection at all, so they prove nothing")
+print(f"{connects} TCP connections, all to {server}; no datagram sent; {lookups} UDP route lookups that send nothing;"
+      f" {outside} requests for other hosts, none resolved (--host-resolver-rules)")
+PY
+}
+
 check_browser() {
-  local dom want_color images
+  local dom want_color images hosts
+  rm -f "$work"/net-*.json
   chromium_run --dump-dom "$base/" > "$work/dom.html"
   dom=$(cat "$work/dom.html")
   grep -q '<body data-ran="yes">' <<< "$dom" || fail "the page's body has no data-ran=\"yes\": its script did not run"
@@ -430,8 +503,46 @@ check_browser() {
   [ "$(head -c 8 "$work/screenshot.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "chromium's screenshot is no PNG"
   mkdir -p "$artefacts"
   cp "$work/screenshot.png" "$artefacts/screenshot-$store.png"
+  hosts=$(chromium_hosts) || fail "Chromium asked a host other than the server: $hosts"
   echo "$what: in Chromium the script ran, the heading is $want_color as the stylesheet says, $images of $images images loaded;" \
        "screenshot in $artefacts/screenshot-$store.png"
+  echo "$what: Chromium's net-logs: $hosts"
+}
+
+# One access-log line a request on the server's stderr: address, method,
+# target as sent, status, bytes sent, milliseconds.
+check_log() {
+  local line want
+  fetch '/robots.txt?x=1' -X GET
+  sleep 0.2
+  line=$(grep -a ' /robots.txt?x=1 ' "$work/server.err" | tail -n 1)
+  want="^127\.0\.0\.1 GET /robots\.txt\?x=1 200 $(wc -c < "$site/robots.txt") [0-9]+\$"
+  [[ $line =~ $want ]] || fail "the access log's line for GET /robots.txt?x=1 is '$line'"
+  echo "$what: the access log has one line a request: '$line'"
+}
+
+# Slow clients, from another loopback address: 200 connections that send a
+# request's first line and then a byte every 2 s. The server takes 8 from an
+# address and closes the rest as they come; it ends the 8 at its 10 s
+# deadline however they trickle; and a GET from 127.0.0.1 answers within
+# 2 s while they try, and after. Bounded: 200 connections, 16 s.
+check_slow() {
+  local slow_pid got at took=""
+  python3 "$here/slow_clients.py" "$port" 200 16 127.0.0.2 > "$work/slow.out" & slow_pid=$!
+  for at in 3 9; do
+    sleep "$at"
+    got=$(curl -sS --max-time 2 -o "$work/body" -w '%{http_code} %{time_total}' "$base/robots.txt") ||
+      fail "a GET during the slow clients got no answer in 2 s"
+    [ "${got% *}" = 200 ] && cmp -s "$work/body" "$site/robots.txt" || fail "a GET during the slow clients: $got"
+    took+=" ${got#* }"
+  done
+  wait "$slow_pid" || fail "slow_clients.py failed"
+  got=$(cat "$work/slow.out")
+  [[ $got =~ ^opened\ 200,\ ended\ by\ the\ server\ within\ 1\ s\ 192,\ later\ 8\ \(the\ last\ (1[0-2]|9)\.[0-9]\ s.*still\ open\ after\ 16\ s\ 0$ ]] ||
+    fail "the slow clients: $got; not 192 closed as they came and 8 at the 10 s deadline"
+  [ "$(grep -c '^127\.0\.0\.2 - - closed at the 10 s deadline$' "$work/server.err")" = 8 ] ||
+    fail "the server's log does not say it closed 8 connections of 127.0.0.2 at its deadline"
+  echo "$what: slow clients: $got; GETs from 127.0.0.1 at 3 s and 12 s answered in$took s"
 }
 
 compilers=()
@@ -481,6 +592,8 @@ for build_row in "${compilers[@]/%/ gzip}" "${compilers[@]/%/ gzip-only}"; do
   check_requests
   check_codings
   check_connection
+  check_log
+  check_slow
   if ((browser)) && [ "$cc" = "${compilers[0]}" ]; then check_browser; fi
   stop
 done
