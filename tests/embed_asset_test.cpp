@@ -133,8 +133,12 @@ TEST_P(AssetCompat, WritesTheHeaderAndCopy) {
         "\n"
         "#define HEXARRAY_ASSET_EMBED_OK " +
         (c.embed_ok ? "1" : "0") +
-        "\n"
-        "#endif\n";
+        "\n";
+    // The mark the unit's object keeps: sha256sum's digest of the rest of the text.
+    write_file("rest of the header", want + "#endif\n");
+    want += "#define HEXARRAY_ASSET_MARK \"hexarray unit mark " + testing::sha256sum_of("rest of the header", scratch) +
+            "\"\n#endif\n";
+    fs::remove("rest of the header");
     EXPECT_EQ(read_file(output), want);
     // The header, its copy, and the step's record of what it read.
     std::vector<std::string> files{fs::path(output).filename().string(), copy_name,
