@@ -376,12 +376,15 @@ std::string asset_header_text(std::string_view copy_path, std::span<const std::u
 namespace {
 
 // A file's own header, for its own unit, with the mark its unit's object
-// keeps (the SHA-256 of the rest of the text, which names the bytes), so
-// that the step can tell an object of other bytes that a slower build at
-// the same time wrote last; a collection's unit has a mark of its own.
+// keeps, so that the step can tell an object of other bytes that a slower
+// build at the same time wrote last (a collection's unit has a mark of its
+// own): the SHA-256 of the lines that say the bytes, from the last #else,
+// and not of the copy's path, so that a tree built in two places gives
+// the same program (the mark is in its debug information).
 std::string with_mark(std::string text) {
+    const std::string_view said = std::string_view(text).substr(text.rfind("#else\n"));
     sha256 hash;
-    hash.update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    hash.update({reinterpret_cast<const std::uint8_t*>(said.data()), said.size()});
     const sha256_hex hex = hash.finish_hex();
     const std::size_t end = text.rfind("#endif\n");
     text.insert(end, "#define HEXARRAY_ASSET_MARK \"hexarray unit mark " + std::string(hex.data(), hex.size()) + "\"\n");
