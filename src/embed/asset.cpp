@@ -478,10 +478,14 @@ int make_asset(const char* input, const char* output, asset_made& made, const as
 int embed_asset(const char* input, const char* output, std::span<const std::string> objects,
                 const asset_hooks& hooks) {
     const int status = embed_asset(input, output, hooks);
+    // A failed run leaves no header, and nothing of what its objects held.
+    if (status != 0) {
+        ::unlink(kept_object_path(output).c_str());
+        return status;
+    }
     for (const std::string& object : objects)
-        if (status == 0)
-            if (const int renewed = renew_stale_object(output, object); renewed != 0) return renewed;
-    return status;
+        if (const int renewed = renew_stale_object(output, object); renewed != 0) return renewed;
+    return 0;
 }
 
 int embed_asset(const char* input, const char* output, const asset_hooks& hooks) {
