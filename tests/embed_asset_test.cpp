@@ -133,8 +133,7 @@ TEST_P(AssetCompat, WritesTheHeaderAndCopy) {
         std::to_string(c.bytes.size()) +
         "\n"
         "#define HEXARRAY_ASSET_EMBED_OK " +
-        (c.embed_ok ? "1" : "0") +
-        "\n";
+        (c.embed_ok ? "1" : "0") + "\n";
     // The mark the unit's object keeps: sha256sum's digest of the lines that
     // say the bytes, not of the copy's path.
     write_file("rest of the header", want.substr(said) + "#endif\n");

@@ -387,7 +387,8 @@ std::string with_mark(std::string text) {
     hash.update({reinterpret_cast<const std::uint8_t*>(said.data()), said.size()});
     const sha256_hex hex = hash.finish_hex();
     const std::size_t end = text.rfind("#endif\n");
-    text.insert(end, "#define HEXARRAY_ASSET_MARK \"hexarray unit mark " + std::string(hex.data(), hex.size()) + "\"\n");
+    text.insert(end,
+                "#define HEXARRAY_ASSET_MARK \"hexarray unit mark " + std::string(hex.data(), hex.size()) + "\"\n");
     return text;
 }
 
@@ -475,8 +476,7 @@ int make_asset(const char* input, const char* output, asset_made& made, const as
     return copy_and_publish(input, output, made, hooks, false);
 }
 
-int embed_asset(const char* input, const char* output, std::span<const std::string> objects,
-                const asset_hooks& hooks) {
+int embed_asset(const char* input, const char* output, std::span<const std::string> objects, const asset_hooks& hooks) {
     const int status = embed_asset(input, output, hooks);
     // A failed run leaves no header, and nothing of what its objects held.
     if (status != 0) {

@@ -59,9 +59,11 @@ int main(int argc, char** argv) {
     constexpr std::string_view single[] = {"--input", "--output"};
     constexpr std::string_view repeated[] = {"--object"};
     const hexarray::embed::parsed_options options = hexarray::embed::parse_options(
-        args, {.single = single, .repeated = command == "asset" ? std::span<const std::string_view>(repeated)
-                                                                : std::span<const std::string_view>(),
-               .once = true, .where = hexarray::embed::operands::none});
+        args, {.single = single,
+               .repeated = command == "asset" ? std::span<const std::string_view>(repeated)
+                                              : std::span<const std::string_view>(),
+               .once = true,
+               .where = hexarray::embed::operands::none});
     if (!options.ok() || !options.has("--input") || !options.has("--output")) return usage_error();
     const std::string input = options.value_or("--input", ""), output = options.value_or("--output", "");
     if (command == "asset")
