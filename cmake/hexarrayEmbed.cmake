@@ -231,7 +231,8 @@ endfunction()
 # source of several targets could run twice at once, and a target in
 # another directory could not see it. `command` is hexarray-embed's (asset
 # or inc), run on the input and the output. Sets <out_output> to the
-# product's path and <out_step> to that target.
+# product's path and <out_step> to that target. The step's
+# HEXARRAY_STEP_OPTIONS, which calls may add to, follow the output.
 #
 # The step runs in every build, as a custom target's command does: a file
 # replaced by an older one (cp -p, tar, rsync -a) has changed though its
@@ -252,9 +253,10 @@ function(_hexarray_input_step caller input name command comment out_output out_s
     file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${input}")
     add_custom_target("${step}"
       COMMAND hexarray::embed ${command} --input "${input}" --output "${output}"
+              "$<GENEX_EVAL:$<TARGET_PROPERTY:${step},HEXARRAY_STEP_OPTIONS>>"
       BYPRODUCTS "${output}"
       COMMENT "${comment} ${shown}"
-      VERBATIM)
+      VERBATIM COMMAND_EXPAND_LISTS)
   endif()
   set(${out_output} "${output}" PARENT_SCOPE)
   set(${out_step} "${step}" PARENT_SCOPE)
@@ -752,6 +754,15 @@ function(hexarray_embed_data target)
 
     _hexarray_embed_asset("${me}" "${input}" asset asset_step)
     add_dependencies("${target}" "${asset_step}")
+    # The unit's object, which the asset step looks into for the mark of
+    # the header: one of other bytes, which a slower build at the same time
+    # may have written last, is compiled again. The step is one for every
+    # target of the directory that embeds the file, given each one's.
+    string(REGEX REPLACE "([.+])" "\\\\\\1" target_pattern "${target}")
+    # (.o, .obj, SDCC's .rel); none, none given.
+    set(object "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/hexarray_embed_data/${target_pattern}/${symbol}(\\.${extension})?\\.[A-Za-z]+$>")
+    set_property(TARGET "${asset_step}" APPEND PROPERTY HEXARRAY_STEP_OPTIONS
+      "$<$<BOOL:${object}>:--object$<SEMICOLON>${object}>")
     list(APPEND symbols "${symbol}")
     list(APPEND assets "${asset}")
   endforeach()

@@ -123,6 +123,7 @@ TEST_P(AssetCompat, WritesTheHeaderAndCopy) {
         "#elif defined(HEXARRAY_ASSET_EMBED_BYTES)\n";
     want +=
         c.embed_ok ? "#embed \"" + copy_name + "\" suffix(,)\n" : "#error \"hexarray: #embed cannot read this file\"\n";
+    const std::size_t said = want.size();
     want +=
         "#else\n"
         "#define HEXARRAY_ASSET_SHA256 \"" +
@@ -132,9 +133,13 @@ TEST_P(AssetCompat, WritesTheHeaderAndCopy) {
         std::to_string(c.bytes.size()) +
         "\n"
         "#define HEXARRAY_ASSET_EMBED_OK " +
-        (c.embed_ok ? "1" : "0") +
-        "\n"
-        "#endif\n";
+        (c.embed_ok ? "1" : "0") + "\n";
+    // The mark the unit's object keeps: sha256sum's digest of the lines that
+    // say the bytes, not of the copy's path.
+    write_file("rest of the header", want.substr(said) + "#endif\n");
+    want += "#define HEXARRAY_ASSET_MARK \"hexarray unit mark " + testing::sha256sum_of("rest of the header", scratch) +
+            "\"\n#endif\n";
+    fs::remove("rest of the header");
     EXPECT_EQ(read_file(output), want);
     // The header, its copy, and the step's record of what it read.
     std::vector<std::string> files{fs::path(output).filename().string(), copy_name,

@@ -200,7 +200,7 @@ TEST_P(OptionsOfEachCommand, AnswerAsTheyDid) {
 }
 
 const std::string names_usage = "usage: hexarray-embed names [--symbol SYMBOL] [--] PATH...";
-const std::string main_usage = "usage: hexarray-embed asset --input FILE --output HEADER";
+const std::string main_usage = "usage: hexarray-embed asset --input FILE --output HEADER [--object OBJECT]...";
 const std::string header_usage =
     "hexarray: usage: hexarray-embed collection header --name NAME --export 0|1 --out DIR [--types DIR]";
 const std::string no_identifier = "is no C identifier; give one with SYMBOL <name>";

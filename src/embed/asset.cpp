@@ -15,6 +15,7 @@
 
 #include "files.hpp"
 #include "sha256.hpp"
+#include "unit_mark.hpp"
 
 namespace hexarray::embed {
 namespace {
@@ -374,6 +375,23 @@ std::string asset_header_text(std::string_view copy_path, std::span<const std::u
 
 namespace {
 
+// A file's own header, for its own unit, with the mark its unit's object
+// keeps, so that the step can tell an object of other bytes that a slower
+// build at the same time wrote last (a collection's unit has a mark of its
+// own): the SHA-256 of the lines that say the bytes, from the last #else,
+// and not of the copy's path, so that a tree built in two places gives
+// the same program (the mark is in its debug information).
+std::string with_mark(std::string text) {
+    const std::string_view said = std::string_view(text).substr(text.rfind("#else\n"));
+    sha256 hash;
+    hash.update({reinterpret_cast<const std::uint8_t*>(said.data()), said.size()});
+    const sha256_hex hex = hash.finish_hex();
+    const std::size_t end = text.rfind("#endif\n");
+    text.insert(end,
+                "#define HEXARRAY_ASSET_MARK \"hexarray unit mark " + std::string(hex.data(), hex.size()) + "\"\n");
+    return text;
+}
+
 // The copy beside OUTPUT for bytes that hash to `sum`.
 std::string copy_path_of(std::string_view output, std::string_view sum) {
     std::string_view stem(output);
@@ -411,7 +429,8 @@ int copy_and_publish(const char* input, const char* output, asset_made& made, co
     // Name: the header's name without .h, then the SHA-256 of the bytes copied.
     const std::string sum(copy.sum.data(), copy.sum.size());
     const std::string copy_path = copy_path_of(output, sum);
-    const std::string text = asset_header_text(absolute_path(copy_path), {copy.first, copy.first_size}, copy.size, sum);
+    std::string text = asset_header_text(absolute_path(copy_path), {copy.first, copy.first_size}, copy.size, sum);
+    if (clear_folder) text = with_mark(std::move(text));
     made.length = copy.size;
     made.sha256 = sum;
     made.seen = seen_of(copy.seen);
@@ -457,6 +476,18 @@ int make_asset(const char* input, const char* output, asset_made& made, const as
     return copy_and_publish(input, output, made, hooks, false);
 }
 
+int embed_asset(const char* input, const char* output, std::span<const std::string> objects, const asset_hooks& hooks) {
+    const int status = embed_asset(input, output, hooks);
+    // A failed run leaves no header, and nothing of what its objects held.
+    if (status != 0) {
+        ::unlink(kept_object_path(output).c_str());
+        return status;
+    }
+    for (const std::string& object : objects)
+        if (const int renewed = renew_stale_object(output, object); renewed != 0) return renewed;
+    return 0;
+}
+
 int embed_asset(const char* input, const char* output, const asset_hooks& hooks) {
     if (const int status = refuse_odd_path(input); status != 0) return status;
     if (const int status = refuse_odd_path(output); status != 0) return status;
@@ -466,7 +497,7 @@ int embed_asset(const char* input, const char* output, const asset_hooks& hooks)
     // are there: a stat of each, nothing read.
     const std::string record = record_path(output);
     // The header's text for a made-up file stands for the way this program writes it.
-    static const std::string format = text_digest(asset_header_text("/x", {}, 0, std::string(64, '0')));
+    static const std::string format = text_digest(with_mark(asset_header_text("/x", {}, 0, std::string(64, '0'))));
     const std::string key = std::string("asset\t") + format + "\t" + output;
     step_record kept;
     struct stat st {};

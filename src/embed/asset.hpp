@@ -41,6 +41,13 @@ struct asset_hooks {
 // there, ends at once and writes nothing.
 [[nodiscard]] int embed_asset(const char* input, const char* output, const asset_hooks& hooks = {});
 
+// The same, then for each of `objects` (the file's unit's objects, one for
+// each target that embeds it), where it holds the mark of another header's
+// text, the header's time set to now, so that the unit compiles again (see
+// unit_mark.hpp).
+[[nodiscard]] int embed_asset(const char* input, const char* output, std::span<const std::string> objects,
+                              const asset_hooks& hooks = {});
+
 // What the asset step made of a file: the length and SHA-256 of the bytes
 // read, and the file's stat as it was read.
 struct asset_made {

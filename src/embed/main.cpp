@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::string_view usage =
-    "usage: hexarray-embed asset --input FILE --output HEADER\n"
+    "usage: hexarray-embed asset --input FILE --output HEADER [--object OBJECT]...\n"
     "       hexarray-embed inc --input FILE --output INC\n"
     "       hexarray-embed unit [--use-asm 0|1] [--use-embed 0|1] [--export 0|1] [--align N]\n"
     "                           [--section NAME] [--extension c|cpp] [--into -] [--from FILE]\n"
@@ -54,12 +54,19 @@ int main(int argc, char** argv) {
     if (command == "distributed") return hexarray::embed::embed_distributed(args);
     if (command == "names") return hexarray::embed::embed_names(args);
     if (command != "asset" && command != "inc") return usage_error();
-    // Each of the two given once, and nothing else.
+    // Each of the two given once, the asset's unit's objects as many times as
+    // there are, and nothing else.
     constexpr std::string_view single[] = {"--input", "--output"};
+    constexpr std::string_view repeated[] = {"--object"};
     const hexarray::embed::parsed_options options = hexarray::embed::parse_options(
-        args, {.single = single, .once = true, .where = hexarray::embed::operands::none});
+        args, {.single = single,
+               .repeated = command == "asset" ? std::span<const std::string_view>(repeated)
+                                              : std::span<const std::string_view>(),
+               .once = true,
+               .where = hexarray::embed::operands::none});
     if (!options.ok() || !options.has("--input") || !options.has("--output")) return usage_error();
     const std::string input = options.value_or("--input", ""), output = options.value_or("--output", "");
-    if (command == "asset") return hexarray::embed::embed_asset(input.c_str(), output.c_str());
+    if (command == "asset")
+        return hexarray::embed::embed_asset(input.c_str(), output.c_str(), options.values("--object"));
     return hexarray::embed::embed_inc(input.c_str(), output.c_str());
 }

@@ -111,6 +111,8 @@ std::string unit_mark_lines(std::string_view text) {
            "#endif\n";
 }
 
+std::string kept_object_path(const std::string& source) { return source + ".hexarray-object"; }
+
 int renew_stale_object(const std::string& source, const std::string& object) {
     if (object.empty()) return 0;
     const std::int64_t started = now_ns();
@@ -124,7 +126,7 @@ int renew_stale_object(const std::string& source, const std::string& object) {
     if (own.empty() || ::stat(object.c_str(), &st) != 0) return 0;
     // The object, unchanged since it was found to need nothing, is not read
     // again: a unit's holds its blob, megabytes that every build would read.
-    const std::string kept_path = source + ".hexarray-object";
+    const std::string kept_path = kept_object_path(source);
     if (read_whole(kept_path, kept) && (kept == kept_line(own, seen_of(st)) || kept == kept_line("-", seen_of(st))))
         return 0;
     if (!read_all(object, bytes, st)) return 0;

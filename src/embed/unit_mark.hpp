@@ -29,4 +29,8 @@ namespace hexarray::embed {
 // keeps none. 0, or 1 with the reason said.
 [[nodiscard]] int renew_stale_object(const std::string& source, const std::string& object);
 
+// The file beside `source` where the check keeps what it found of an object
+// that needs nothing, so that the next build does not read it again.
+[[nodiscard]] std::string kept_object_path(const std::string& source);
+
 }  // namespace hexarray::embed

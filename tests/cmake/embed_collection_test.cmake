@@ -20,7 +20,8 @@
 #             the build again
 #   stale     objects of a unit and of the table, of earlier files, left
 #             last, later than their sources, as a slower build at the same
-#             time leaves them: compiled again by the build after
+#             time leaves them, and the object of a file embedded on its own:
+#             compiled again by the build after
 #   names     the names the options give, read from the list a configure writes
 #   depfile   names with $ through the depfile Ninja (from Meson) and Make read:
 #             a build after a build does nothing, a change is built
@@ -1369,7 +1370,10 @@ elseif(ROW MATCHES "^stale")
   # for that build; the mark each object holds must give it away. For the
   # tree listed at configure time, and at build time (DEPENDS); and through
   # docs/make.md's rules (stale_makefile) and docs/meson.md's recipe
-  # (stale_meson), which name the objects themselves.
+  # (stale_meson), which name the objects themselves. a.bin is embedded on
+  # its own too (hexarray_embed_data(), the page's EMBEDDED rules, the
+  # page's recipe of a file of its own), so that the program holds its
+  # bytes twice and an earlier object of either gives it away.
   string(CONFIGURE [=[#!/bin/sh
 "$@" || exit
 out= previous=
@@ -1428,11 +1432,12 @@ project(embed_stale LANGUAGES ${lang})
 ${imported}
 add_executable(app ${main})
 hexarray_embed_collection(app web DIRECTORY web ${listed})
+hexarray_embed_data(app web/a.bin)
 ")
       must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}"
            "-DCMAKE_${lang}_COMPILER_LAUNCHER=${WORK}/launcher")
       build()
-      file(GLOB_RECURSE objects "${bin}/CMakeFiles/*/web*.o")
+      file(GLOB_RECURSE objects "${bin}/CMakeFiles/*/web*.o" "${bin}/CMakeFiles/*/a_bin.c.o")
       foreach(object IN LISTS objects)
         must("${CMAKE_COMMAND}" -E copy "${object}" "${object}.earlier")
       endforeach()
@@ -1442,17 +1447,20 @@ hexarray_embed_collection(app web DIRECTORY web ${listed})
       build()
       file(REMOVE "${WORK}/earlier")
       build()
-      if(NOT compiled MATCHES "web_files_" OR NOT compiled MATCHES "/web(_table)?\\.c")
-        message(FATAL_ERROR "listed at ${how} time: the build after earlier objects were left in place of the unit's "
-                            "and the table's did not compile both, but:\n${compiled}")
+      # The file of its own, out of the units build() lists.
+      string(REGEX MATCH "Building C object [^\n]*/hexarray_embed_data/app/a_bin\\.c\\.o" own "${out}")
+      list(APPEND compiled ${own})
+      if(NOT compiled MATCHES "web_files_" OR NOT compiled MATCHES "/web(_table)?\\.c" OR NOT own)
+        message(FATAL_ERROR "listed at ${how} time: the build after earlier objects were left in place of the units' "
+                            "and the table's did not compile all three, but:\n${compiled}")
       endif()
       expect_bytes("listed at ${how} time: the build after earlier objects were left in place" first)
       build()
-      if(NOT n_compiled EQUAL 0)
+      if(NOT n_compiled EQUAL 0 OR out MATCHES "/a_bin\\.c\\.o")
         message(FATAL_ERROR "listed at ${how} time: the build after that compiled, where nothing changed:\n${compiled}")
       endif()
-      message("listed at ${how} time: the build after earlier objects were left in place of the unit's and the table's "
-              "compiled both again, and the next nothing")
+      message("listed at ${how} time: the build after earlier objects were left in place of the units' and the "
+              "table's compiled all three again, and the next nothing")
     endforeach()
 
   elseif(ROW STREQUAL "stale_makefile")
@@ -1463,7 +1471,8 @@ hexarray_embed_collection(app web DIRECTORY web ${listed})
     endif()
     # The page's rules and its web collection, as a user copies them, for no file of its own.
     file(READ "${SOURCE_DIR}/docs/make.md" page)
-    set(makefile "EMBEDDED =\napp: main.o\n\t\$(LINK.o) \$^ \$(LDLIBS) -o \$@\n")
+    set(makefile "a_bin = web/a.bin\nEMBEDDED = a_bin\napp: main.o \$(EMBEDDED:%=embed/%.o)\n")
+    string(APPEND makefile "\t\$(LINK.o) \$^ \$(LDLIBS) -o \$@\nmain.o: \$(EMBEDDED:%=embed/%.h)\n")
     foreach(first "HEXARRAY [?]= hexarray\n" "# A collection, every file under web/")
       string(REGEX MATCH "\n```make\n(${first}[^`]*)```" block "${page}")
       if(NOT block)
@@ -1478,8 +1487,8 @@ hexarray_embed_collection(app web DIRECTORY web ${listed})
     file(WRITE "${src}/Makefile" "${makefile}")
     set(program "${src}/app")
     set(build "${make}" -C "${src}" "CC=${WORK}/launcher ${COMPILER}" "HEXARRAY_EMBED=${HEXARRAY_EMBED}")
-    set(objects "${src}/embed/web_files.o" "${src}/embed/web_table.o")
-    set(compiles "-o embed/web_[a-z]+[.]o")
+    set(objects "${src}/embed/web_files.o" "${src}/embed/web_table.o" "${src}/embed/a_bin.o")
+    set(compiles "-o embed/(web_[a-z]+|a_bin)[.]o")
   elseif(ROW STREQUAL "stale_meson")
     find_program(meson NAMES meson)
     find_program(ninja NAMES ninja ninja-build)
@@ -1494,10 +1503,15 @@ hexarray_embed_collection(app web DIRECTORY web ${listed})
     # proves the recipe's check with an older Ninja alone.
     file(READ "${SOURCE_DIR}/docs/meson.md" page)
     string(REGEX MATCH "\nobject_suffix = [^\n]*\n" suffix "${page}")
+    string(REGEX MATCH "\nunits = \\[\\]\n.*\nembedded = static_library\\([^\n]*\n[^\n]*b_lto=false'\\]\\)\n" own "${page}")
     string(REGEX MATCH "<!-- snippet: meson-directory meson.build -->\n```meson\n([^`]*)```" block "${page}")
-    if(NOT suffix OR NOT block)
-      message(FATAL_ERROR "docs/meson.md holds no object_suffix, or no collection of a listed tree")
+    if(NOT suffix OR NOT own OR NOT block)
+      message(FATAL_ERROR "docs/meson.md holds no object_suffix, no recipe of a file of its own, or no collection "
+                          "of a listed tree")
     endif()
+    # The page's files of their own are a.bin here, linked into site with the collection.
+    string(REPLACE "link_with: web_units)" "link_with: [web_units, embedded])" block "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "foreach file : \\[[^]\n]*\\]" "foreach file : ['web/a.bin']" own "${own}")
     file(MAKE_DIRECTORY "${src}/web")
     random_file("${src}/web/a.bin" 3000)
     file(WRITE "${src}/web/b.txt" "b\n")
@@ -1505,16 +1519,18 @@ hexarray_embed_collection(app web DIRECTORY web ${listed})
     file(WRITE "${src}/meson.build" "project('stale', 'c')
 cc = meson.get_compiler('c')
 embed = find_program('${HEXARRAY_EMBED}')
+fs = import('fs')
 compiler = []
 use_asm = '1'
 text = '0'
-${suffix}${CMAKE_MATCH_1}")
+${suffix}${own}${block}")
     must("${CMAKE_COMMAND}" -E env "CC=${WORK}/launcher ${COMPILER}" "${meson}" setup "${bin}" "${src}")
     set(program "${bin}/site")
     set(build "${ninja}" -C "${bin}")
     set(objects "${bin}/libweb.a.p/meson-generated_.._web_files.c.o"
-                "${bin}/libweb.a.p/meson-generated_.._web_table.c.o")
-    set(compiles "Compiling C object [^\n]*web_[a-z]+[.]c[.]o")
+                "${bin}/libweb.a.p/meson-generated_.._web_table.c.o"
+                "${bin}/libembedded.a.p/meson-generated_.._a_bin.c.o")
+    set(compiles "Compiling C object [^\n]*(web_[a-z]+|a_bin)[.]c[.]o")
   endif()
   if(NOT ROW STREQUAL "stale")
     must(${build})
@@ -1532,9 +1548,10 @@ ${suffix}${CMAKE_MATCH_1}")
     must(${build})
     string(REGEX MATCHALL "${compiles}" compiled "${out}")
     list(LENGTH compiled n_compiled)
-    if(NOT n_compiled EQUAL 2)
-      message(FATAL_ERROR "${ROW}: the build after earlier objects were left in place of the unit's and the table's "
-                          "did not compile both, but:\n${out}")
+    list(LENGTH objects n_objects)
+    if(NOT n_compiled EQUAL n_objects)
+      message(FATAL_ERROR "${ROW}: the build after earlier objects were left in place of ${objects} "
+                          "did not compile each, but:\n${out}")
     endif()
     expect_bytes("${ROW}: the build after earlier objects were left in place" first)
     must(${build})
@@ -1542,8 +1559,8 @@ ${suffix}${CMAKE_MATCH_1}")
     if(compiled)
       message(FATAL_ERROR "${ROW}: the build after that compiled, where nothing changed:\n${out}")
     endif()
-    message("${ROW}: the build after earlier objects were left in place of the unit's and the table's compiled "
-            "both again, and the next neither")
+    message("${ROW}: the build after earlier objects were left in place of ${objects} compiled each again, "
+            "and the next none")
   endif()
 
 elseif(ROW STREQUAL "names")
