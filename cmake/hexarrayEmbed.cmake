@@ -1202,7 +1202,7 @@ macro(_hexarray_collection_at_configure_time)
   # first where a custom command writes it. That is kept for the files the
   # build may make, those of the build tree and those of FILES that are
   # GENERATED, and left out for the rest, which at 50,000 files made
-  # build.ninja 2.4 MB for Ninja to read and stat in every build. Where the
+  # build.ninja some 2 MB for Ninja to read and stat in every build. Where the
   # build tree is the source tree, a path cannot tell a source from a file a
   # step writes, and every file keeps it.
   set(apart 0)
