@@ -1072,6 +1072,7 @@ function(hexarray_embed_collection target name)
     endif()
     list(APPEND options --base "${base}")
     set(listed "")
+    set(made_files "")
     foreach(file IN LISTS arg_FILES)
       if(file MATCHES "^[$]<" OR base MATCHES "^[$]<")
         if(NOT arg_DEPENDS)
@@ -1095,6 +1096,9 @@ function(hexarray_embed_collection target name)
         list(APPEND options --built "${path}")
       else()
         string(APPEND listed "${path}\n")
+      endif()
+      if(generated)
+        list(APPEND made_files "${path}")
       endif()
     endforeach()
     file(WRITE "${dir}/files.in" "${listed}")
@@ -1149,7 +1153,7 @@ function(hexarray_embed_collection target name)
   target_include_directories("${target}" PUBLIC "$<BUILD_INTERFACE:${dir}>" "$<BUILD_INTERFACE:${shared_include}>")
   # The steps, from the ways the units may take, which a launcher set on
   # the target later in the directory may still change.
-  _hexarray_defer(_hexarray_collection_steps me target name dir options program export arg_DEPENDS
+  _hexarray_defer(_hexarray_collection_steps me target name dir options program export arg_DEPENDS made_files
                   unit_lang unit_extension unit_gnu unit_use_asm unit_use_embed)
 endfunction()
 
@@ -1204,16 +1208,42 @@ macro(_hexarray_collection_at_configure_time)
   endif()
   string(REPLACE "\n" ";" watched "${watched}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${watched} "${dir}/files.in")
+  # A unit's step reads its files in every build and compares each with its
+  # record, so a file's DEPENDS gives only the order: the build makes a file
+  # first where a custom command writes it. That is kept for the files the
+  # build may make, those of the build tree and those of FILES that are
+  # GENERATED, and left out for the rest, which at 50,000 files made
+  # build.ninja some 2 MB for Ninja to read and stat in every build. Where the
+  # build tree is the source tree, a path cannot tell a source from a file a
+  # step writes, and every file keeps it.
+  set(apart 0)
+  if(NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
+    set(apart 1)
+    string(REGEX REPLACE "([][+.*()^$?|\\\\{}])" "\\\\\\1" built_regex "${CMAKE_BINARY_DIR}")
+    string(REGEX REPLACE "/$" "" built_regex "${built_regex}")
+    set(built_regex "^${built_regex}/")
+    list(FILTER made_files EXCLUDE REGEX "${built_regex}")
+  endif()
   set(index_options "")
   set(unit_steps "")
   math(EXPR last "${units} - 1")
   foreach(unit_index RANGE ${last})
     set(unit "${dir}/${name}_files_${unit_index}.${unit_extension}")
     set(index "${dir}/${name}_files_${unit_index}.index")
-    # Its files, which the build may make (FILES naming a custom command's
-    # output), come first.
+    # Those of its files that the build may make (FILES naming a custom
+    # command's output, a folder of the build tree), which come first.
     file(READ "${dir}/depends_${unit_index}" files)
     string(REPLACE "\n" ";" files "${files}")
+    if(apart)
+      set(made ${files})
+      list(FILTER made INCLUDE REGEX "${built_regex}")
+      foreach(file IN LISTS made_files)
+        if(file IN_LIST files)
+          list(APPEND made "${file}")
+        endif()
+      endforeach()
+      set(files ${made})
+    endif()
     # The unit's object, which the step looks into for the mark of the text
     # it was compiled from: a slower build at the same time may have written
     # one of an earlier text last, at a time no generator's build takes for

@@ -8,7 +8,8 @@
 #             the way the units took, and files changed, added, removed and
 #             renamed between builds, with what each rebuild compiled
 #   built     a tree and files the build makes, whole on the first clean
-#             build, and following the step that makes them
+#             build, and following the step that makes them; a source file
+#             a command rewrites, held as the command left it
 #   paths     each character a path may hold, through both functions: the
 #             right bytes before and after a change, or refused by name
 #   agree     a random tree built by CMake (in two units or more), Make and
@@ -576,6 +577,52 @@ hexarray_embed_collection(app copied DIRECTORY \"\${CMAKE_CURRENT_BINARY_DIR}/co
   must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}")
   must("${CMAKE_COMMAND}" --build "${bin}" --parallel 8)
   expect_bundle("a parallel clean build" ${names})
+
+  # A file of the source tree that a custom command rewrites, slowly, and a
+  # plain source beside it: the unit's step waits for the command, so the
+  # build that runs it holds its new bytes, and an edit of the source is
+  # seen although its step lists it nowhere.
+  set(src "${WORK}/regen/src")
+  set(bin "${WORK}/regen/build")
+  file(MAKE_DIRECTORY "${src}")
+  file(WRITE "${src}/made.txt" "old")
+  file(WRITE "${src}/plain.txt" "plain")
+  file(WRITE "${src}/main.c" [=[
+#include <stdio.h>
+#include "regen.h"
+int main(void) {
+    size_t i;
+    hexarray_entry e;
+    for (i = 0; regen_entry(i, &e); ++i) printf("%s|%.*s\n", e.name, (int)e.size, (const char *)e.data);
+    return 0;
+}
+]=])
+  file(WRITE "${src}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.18...4.2)
+project(embed_regen LANGUAGES C)
+${imported}
+add_custom_command(OUTPUT \${CMAKE_CURRENT_SOURCE_DIR}/made.txt
+  COMMAND \"\${CMAKE_COMMAND}\" -E sleep 1
+  COMMAND \"\${CMAKE_COMMAND}\" -E copy made.in made.txt
+  DEPENDS made.in WORKING_DIRECTORY \${CMAKE_CURRENT_SOURCE_DIR})
+add_executable(app main.c)
+hexarray_embed_collection(app regen FILES made.txt plain.txt)
+")
+  # The command's input, newer than its output, so the first build runs it.
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
+  file(WRITE "${src}/made.in" "new")
+  function(expect_regen why want)
+    execute_process(COMMAND "${bin}/app" RESULT_VARIABLE rc OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
+    if(NOT rc EQUAL 0 OR NOT printed STREQUAL want)
+      message(FATAL_ERROR "${why}: the program (${rc}) printed\n${printed}\nwant\n${want}")
+    endif()
+    message("${why}: the table holds the files as they are")
+  endfunction()
+  must("${CMAKE_COMMAND}" -S "${src}" -B "${bin}" -G "${GENERATOR}" "-DCMAKE_${lang}_COMPILER=${COMPILER}")
+  must("${CMAKE_COMMAND}" --build "${bin}" --parallel 8)
+  expect_regen("a file rewritten by a command" "made.txt|new\nplain.txt|plain\n")
+  file(WRITE "${src}/plain.txt" "edited")
+  must("${CMAKE_COMMAND}" --build "${bin}")
+  expect_regen("a plain source edited" "made.txt|new\nplain.txt|edited\n")
 
 elseif(ROW STREQUAL "paths")
   # Every character a path may hold works, in a file's name and a folder's,
