@@ -19,16 +19,10 @@ fi
 
 usage() { echo "usage: $0 (--prefix DIR | --source DIR)" >&2; exit 2; }
 [ $# -eq 2 ] || usage
-source_tree=$(cd "$here/../.." && pwd)
 case $1 in
   --prefix)
     prefix=$(realpath "$2")
-    how=(-Dhexarray_DIR="$prefix/lib/cmake/hexarray")
-    # Until the package holds the resolver, it comes from the source beside this example.
-    if [ ! -f "$prefix/share/hexarray/hexarray_http.c" ]; then
-      echo "the package in $prefix holds no hexarray_http.c: the resolver is compiled from $source_tree/embed"
-      how+=(-DHEXARRAY_HTTP_SOURCE="$source_tree/embed/hexarray_http.c")
-    fi ;;
+    how=(-Dhexarray_DIR="$prefix/lib/cmake/hexarray") ;;
   --source) how=(-DHEXARRAY_SOURCE_DIR="$(realpath "$2")") ;;
   *) usage ;;
 esac
