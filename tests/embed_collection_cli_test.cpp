@@ -259,6 +259,67 @@ TEST_F(CollectionLine, TableThatCannotBeMadeNamesTheFile) {
     }
 }
 
+// A table's record holds a file's length in 5 bytes (up to 1 TiB) and its
+// gzip'd bytes' length in 4: the table step takes the largest of each and
+// refuses one more, naming the file, from an index written here by hand
+// (the unit step would have to read a file of a terabyte).
+TEST_F(CollectionLine, TableTakesTheLargestLengthsItsRecordHolds) {
+    write_list("list");
+    fs::create_directories("out");
+    const std::string sum(64, 'a');
+    struct lengths {
+        const char* name;
+        std::string size, gzip_size;
+        int status;
+        std::vector<std::string> said;
+    };
+    const std::string path = (root / "files/a.txt").string();
+    const std::vector<lengths> cases{
+        {"file_of_1_tib_less_a_byte", "1099511627775", "", 0, {}},
+        {"file_of_1_tib", "1099511627776", "", 1, {"'a.txt'", path, "1 TiB"}},
+        {"gzip_of_4_gib_less_a_byte", "1099511627775", "4294967295", 0, {}},
+        {"gzip_of_4_gib", "1099511627775", "4294967296", 1, {"'a.txt'", "4 GiB of gzip'd bytes"}},
+    };
+    for (const lengths& c : cases) {
+        std::string index = "hexarray_w_0_1\t" + c.size + "\t" + sum + "\t16\n";
+        if (!c.gzip_size.empty()) index += "hexarray_w_0_1_gz\t" + c.gzip_size + "\t" + sum + "\t1099511627808\n";
+        index += "hexarray_w_0_2\t3\t" + sum + "\t32\n";
+        write_file("out/i", index);
+        const std::string output = std::string("out/") + c.name + ".c";
+        const ran r = collection({"table", "--name", "w", "--export", "0", "--use-asm", "0", "--list", "list",
+                                  "--output", output, "--index", "out/i"});
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        for (const std::string& n : c.said) EXPECT_NE(r.err.find(n), std::string::npos) << n << " in " << r.err;
+        EXPECT_EQ(fs::exists(output), c.status == 0) << c.name;
+    }
+}
+
+// A record gives a unit 6 bits and a media type a byte: a plan takes 64
+// units and 256 types (one more of each is refused, as the equivalence
+// rows units65 and types257 show).
+TEST_F(CollectionLine, PlanTakesTheMostUnitsAndTypesARecordHolds) {
+    std::vector<std::string> args{"plan", "--name", "w", "--directory", "tree", "--units", "64", "--out", "out"};
+    for (int i = 0; i < 256; ++i) {
+        const std::string n = std::to_string(i);
+        write_file("tree/f" + n + ".t" + n, n);
+        args.insert(args.end(), {"--media-type", "t" + n + "=x/t" + n});
+    }
+    const ran r = collection(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("out/units"), "64\n");
+    // Each file of its own type, as the list tells: its fourth field.
+    std::vector<std::string> types;
+    const std::string list = read_file("out/files.list");
+    for (std::size_t at = 0; at < list.size(); at = list.find('\n', at) + 1) {
+        std::size_t field = at;
+        for (int f = 0; f < 3; ++f) field = list.find('\t', field) + 1;
+        types.push_back(list.substr(field, list.find('\t', field) - field));
+    }
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types.size(), 256u);
+    EXPECT_EQ(std::unique(types.begin(), types.end()), types.end());
+}
+
 // --units auto: a unit for each 256 files or each 4 MiB, whichever gives
 // more, up to 16, and never more units than files, since a file is never
 // split and a unit of none is a compile for nothing.

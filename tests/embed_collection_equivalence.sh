@@ -386,8 +386,10 @@ if command -v clang > /dev/null 2>&1 && command -v ld.lld > /dev/null 2>&1 &&
     > endian/include/libdeflate.h
   big_sum=$(sha256sum < "$F/big.txt" | cut -c1-64)
   resource=$(clang -print-resource-dir)
+  # 64 units put a in unit 33 and big.txt, stored compressed, in unit 2:
+  # the byte of a record that holds both the unit and how it is stored.
   for way in "asm|0|--use-asm 1 --compress gzip --units 2" "text|0|--use-asm 0 --text 1" \
-      "gzip_only|1|--use-asm 1 --compress gzip-only --units 2"; do
+      "gzip_only|1|--use-asm 1 --compress gzip-only --units 2" "units64|1|--use-asm 1 --compress gzip-only --units 64"; do
     label=${way%%|*} rest=${way#*|}
     gzip_only=${rest%%|*} options=${rest#*|}
     # shellcheck disable=SC2086
@@ -426,6 +428,21 @@ compare name plain plan --name a-b --directory "$T" --out $out
 compare digit plain plan --name 9a --directory "$T" --out $out
 compare units0 plain plan --name w --directory "$T" --units 0 --out $out
 compare units257 plain plan --name w --directory "$T" --units 257 --out $out
+compare units65 plain plan --name w --directory "$T" --units 65 --out $out
+# A record holds a media type in one byte: 257 files, each of a type of its
+# own, are refused at the first name of a 257th type in the order.
+types257() {
+  mkdir -p "$work/bad/types"
+  set -- plan --name w --directory "$work/bad/types" --out $out
+  i=0
+  while [ $i -lt 257 ]; do
+    : > "$work/bad/types/f$i.t$i"
+    set -- "$@" --media-type "t$i=x/t$i"
+    i=$((i + 1))
+  done
+  compare types257 plain "$@"
+}
+types257
 compare compress plain plan --name w --directory "$T" --compress zip --out $out
 compare media1 plain plan --name w --directory "$T" --media-type '.x=a/b' --out $out
 compare media2 plain plan --name w --directory "$T" --media-type 'x=no type' --out $out

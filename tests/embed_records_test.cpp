@@ -231,15 +231,16 @@ TEST_F(Records, ACollectionFileChangedWhileReadIsReadAgain) {
     ASSERT_EQ(status, 0);
     expect_embedded(step::collection, last);
     // The table's one record, as C reads its string: the length at bytes
-    // 12 to 17, little-endian, and the SHA-256's 32 bytes after the record.
+    // 10 to 14, little-endian, and the SHA-256's 32 bytes after the 19-byte
+    // record.
     const std::string table = read_file("out/c_table.c");
     const std::string data = c_string_after(table, "static const unsigned char hexarray_data[] =");
-    ASSERT_EQ(data.size(), 24u + 32u + 1u) << table;
+    ASSERT_EQ(data.size(), 19u + 32u + 1u) << table;
     std::uint64_t length = 0;
-    for (int i = 17; i >= 12; --i) length = length * 256 + static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
+    for (int i = 14; i >= 10; --i) length = length * 256 + static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
     EXPECT_EQ(length, last.size());
     std::string hex;
-    for (std::size_t i = 24; i < 56; ++i) {
+    for (std::size_t i = 19; i < 51; ++i) {
         char two[3];
         (void)std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(data[i]));
         hex += two;

@@ -38,6 +38,14 @@
 namespace hexarray::embed {
 namespace {
 
+// What the table's 19-byte record holds (embed/hexarray_collection.c.in):
+// a unit in 6 bits, a media type in one byte, a file's length in 5 bytes
+// and its gzip'd bytes' length in 4.
+constexpr unsigned max_units = 64;
+constexpr std::size_t max_media_types = 256;
+constexpr std::uint64_t max_file_size = (std::uint64_t{1} << 40) - 1;
+constexpr std::uint64_t max_gzip_size = 0xffffffffu;
+
 constexpr char tab = '\t';
 
 // The parts one after the other, each appended in place.
@@ -159,8 +167,9 @@ int read_options(const std::vector<std::string>& args, options& o) {
         const std::string& u = o.units;
         const bool digits =
             !u.empty() && u.size() <= 3 && u[0] != '0' && u.find_first_not_of("0123456789") == std::string::npos;
-        if (!digits || std::stoi(u) > 256)
-            return say("collection " + name + ": --units '" + u + "' is neither auto nor a number from 1 to 256");
+        // The table's record gives a unit 6 bits.
+        if (!digits || std::stoi(u) > static_cast<int>(max_units))
+            return say("collection " + name + ": --units '" + u + "' is neither auto nor a number from 1 to 64");
     }
     if (o.compress == "none") o.compress = "-";
     if (o.compress != "-" && o.compress != "gzip" && o.compress != "gzip-only")
@@ -462,12 +471,19 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
     media_types types(templates::media_types_table());
     for (const std::string& m : o.media) types.add_override(m);
     std::vector<unsigned> in_unit(units, 0);
+    std::set<std::string, std::less<>> types_seen;
     for (auto& [entry, path] : named) {
         const unsigned u = unit_of(entry, units);
         collection_entry e;
         e.symbol = "hexarray_" + name + "_" + std::to_string(u) + "_" + std::to_string(++in_unit[u]);
         e.unit = u;
         e.type = types.type_of(entry);
+        // The table's record gives a media type one byte.
+        if (types_seen.insert(e.type.empty() ? "application/octet-stream" : e.type).second &&
+            types_seen.size() > max_media_types)
+            return refuse("'" + path + "' (" + entry + ") would be of a 257th media type, " + e.type +
+                          ", where a collection holds 256 at most; give some names the same type with "
+                          "--media-type, or split the collection");
         e.compress = o.compress;
         e.name = std::move(entry);
         e.path = std::move(path);
@@ -933,8 +949,9 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
             blob.end_file();
             std::string packed;
             if (e.gzip && !gzipped(compressor, bytes, packed)) return say("cannot gzip " + e.path);
-            // Embedded gzip'd only where that is smaller than the file.
-            const bool gz = e.gzip && packed.size() < bytes.size();
+            // Embedded gzip'd only where that is smaller than the file, and
+            // where the table's 4 bytes of a gzip'd length hold it.
+            const bool gz = e.gzip && packed.size() < bytes.size() && packed.size() <= max_gzip_size;
             // Stored compressed, the file's bytes leave the blob for their gzip'd ones.
             if (gz && e.gzip_only) {
                 if (const int error = blob.back_to(start); error != 0)
@@ -1178,22 +1195,23 @@ int table(const std::string& name, const std::string& exported, const std::strin
         } else if (here->second.offset == "-") {
             fine = false;
         }
-        constexpr std::uint64_t most = std::uint64_t{1} << 48;
         if (!fine || offset % blob_align != 0 || !append_sum(sums, here->second.sum))
             return say(joined({"the index of collection ", name, " holds no length, offset or SHA-256 of '", entry,
                                "' (", symbol, "); build again"}));
-        if (names.size() > 0xffffffffu || offset / blob_align > 0xffffffffu || unit > 255 || label->second > 0xffff ||
-            size >= most || gzip_size >= most)
+        if (size > max_file_size)
+            return say(joined({"collection ", name, ": '", entry, "' (", f.size() > 1 ? f[1] : "",
+                               ") is larger than the 1 TiB a file of a collection can be"}));
+        if (names.size() > 0xffffffffu || offset / blob_align > 0xffffffffu || unit >= max_units ||
+            label->second >= max_media_types || gzip_size > max_gzip_size)
             return say(joined({"collection ", name, ": '", entry,
-                               "' is beyond what the table's records hold (4 GiB of names, 64 GiB a unit, 256 "
-                               "units, 65536 media types, 256 TiB a file); split the collection"}));
+                               "' is beyond what the table's records hold (4 GiB of names, 64 GiB a unit, 64 "
+                               "units, 256 media types, 4 GiB of gzip'd bytes a file); split the collection"}));
         append_number(records, names.size(), 4);
-        append_number(records, unit, 1);
-        append_number(records, how, 1);
-        append_number(records, label->second, 2);
+        append_number(records, unit | how << 6, 1);
+        append_number(records, label->second, 1);
         append_number(records, offset / blob_align, 4);
-        append_number(records, size, 6);
-        append_number(records, gzip_size, 6);
+        append_number(records, size, 5);
+        append_number(records, gzip_size, 4);
         names.append(entry).push_back('\0');
     }
     if (type_at.empty()) type_at = "    0\n";

@@ -44,9 +44,9 @@
 //   --hidden             keep names with a part that starts with .
 //   --not-empty          refuse a DIRECTORY that holds no file at all, which
 //                        a step of the build may not have filled yet
-//   --units N|auto       how many units the files are split into (auto: a
-//                        unit for each 256 files or 4 MiB, up to 16 and
-//                        no more than the files); 1 by default
+//   --units N|auto       how many units the files are split into, 1 to 64
+//                        (auto: a unit for each 256 files or 4 MiB, up to
+//                        16 and no more than the files); 1 by default
 //   --media-type EXT=TYPE  the media type of names that end in .EXT (any
 //                        case), over the program's own table
 //                        (hexarray-media-types); EXT= alone gives them
