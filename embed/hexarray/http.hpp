@@ -39,11 +39,10 @@ struct request {
 [[nodiscard]] inline hexarray_http_answer resolve(const collection& files, const request& asked) noexcept {
     // A default view's pointer is its own, not a header's: NULL says "absent".
     const auto field = [](std::string_view value) noexcept { return value.empty() ? nullptr : value.data(); };
-    hexarray_http_request fields{field(asked.method),          asked.method.size(),
-                                 field(asked.target),          asked.target.size(),
-                                 field(asked.accept_encoding), asked.accept_encoding.size(),
-                                 field(asked.if_none_match),   asked.if_none_match.size(),
-                                 field(asked.range),           asked.range.size()};
+    hexarray_http_request fields{field(asked.method),        asked.method.size(),          field(asked.target),
+                                 asked.target.size(),        field(asked.accept_encoding), asked.accept_encoding.size(),
+                                 field(asked.if_none_match), asked.if_none_match.size(),   field(asked.range),
+                                 asked.range.size()};
     // A default view has no collection: the resolver then finds nothing, as in an empty one.
     static constexpr hexarray_collection none{
         0, [](std::size_t, hexarray_entry*) noexcept { return 0; },
@@ -64,10 +63,10 @@ struct request {
 [[nodiscard]] inline std::string_view content(const hexarray_http_answer& answer) noexcept {
     const void* bytes = nullptr;
     switch (answer.send) {
-    case HEXARRAY_HTTP_SEND_DATA: bytes = answer.entry.data; break;
-    case HEXARRAY_HTTP_SEND_GZIP: bytes = answer.entry.gzip_data; break;
-    case HEXARRAY_HTTP_SEND_MESSAGE: return {answer.message, answer.length};
-    default: return {};
+        case HEXARRAY_HTTP_SEND_DATA: bytes = answer.entry.data; break;
+        case HEXARRAY_HTTP_SEND_GZIP: bytes = answer.entry.gzip_data; break;
+        case HEXARRAY_HTTP_SEND_MESSAGE: return {answer.message, answer.length};
+        default: return {};
     }
     std::string_view sent(static_cast<const char*>(bytes), answer.first + answer.length);
     sent.remove_prefix(answer.first);
