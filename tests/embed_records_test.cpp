@@ -237,7 +237,8 @@ TEST_F(Records, ACollectionFileChangedWhileReadIsReadAgain) {
     const std::string data = c_string_after(table, "static const unsigned char hexarray_data[] =");
     ASSERT_EQ(data.size(), 19u + 32u + 1u) << table;
     std::uint64_t length = 0;
-    for (int i = 14; i >= 10; --i) length = length * 256 + static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
+    for (int i = 14; i >= 10; --i)
+        length = length * 256 + static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
     EXPECT_EQ(length, last.size());
     std::string hex;
     for (std::size_t i = 19; i < 51; ++i) {

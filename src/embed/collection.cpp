@@ -592,7 +592,7 @@ bool gzipped(compressor_ptr& compressor, const std::string& bytes, std::string& 
 struct unit_entry {
     std::string path, symbol;
     bool gzip;
-    bool gzip_only;  // where the gzip'd bytes are smaller, the blob holds them alone
+    bool gzip_only;                   // where the gzip'd bytes are smaller, the blob holds them alone
     const struct stat* st = nullptr;  // the listing's stat of the file, where it made one
 };
 
@@ -833,7 +833,8 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
     static const std::string format =
         text_digest(joined({templates::collection_unit(), "\tblob\t", std::to_string(blob_align)}));
     std::string key = joined({"unit\t", format, "\t", use_asm, "\t", use_embed, "\t", text_wanted ? "1" : "0"});
-    for (const unit_entry& e : list) append(key, {"\t", e.symbol, e.gzip_only ? ":gzip-only" : e.gzip ? ":gzip" : ":-"});
+    for (const unit_entry& e : list)
+        append(key, {"\t", e.symbol, e.gzip_only ? ":gzip-only" : e.gzip ? ":gzip" : ":-"});
     const std::string record = record_path(unit_path);
     step_record kept;
     const bool read_kept = read_record(record, kept);
@@ -1019,8 +1020,8 @@ int unit(const std::string& use_asm, const std::string& use_embed, bool text_wan
         // has none.
         const std::string incbin_file = stem + ".incbin";
         if (use_asm == "1") {
-            if (write_if_changed(incbin_file, header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at) + "\n") !=
-                0)
+            if (write_if_changed(incbin_file,
+                                 header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at) + "\n") != 0)
                 return say("cannot write " + incbin_file);
         } else {
             ::unlink(incbin_file.c_str());
@@ -1155,8 +1156,7 @@ int table(const std::string& name, const std::string& exported, const std::strin
     bool compressed = false;
     unsigned count = 0;
     const auto number = [](const std::string& text, std::uint64_t& value) {
-        if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
-            return false;
+        if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return false;
         value = std::stoull(text);
         return true;
     };
@@ -1249,7 +1249,8 @@ int table(const std::string& name, const std::string& exported, const std::strin
         const std::uint8_t head[4] = {};
         const std::string header = asset_header_text(absolute_path(data_path), head, data.size() + 1, data_sum);
         const std::size_t incbin_at = header.find('\n', header.find("HEXARRAY_ASSET_INCBIN_NAME")) + 1;
-        if (write_if_changed(incbin_file, header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at) + "\n") != 0)
+        if (write_if_changed(incbin_file, header.substr(incbin_at, header.find('\n', incbin_at) - incbin_at) + "\n") !=
+            0)
             return say("cannot write " + incbin_file);
     }
     std::string text;
