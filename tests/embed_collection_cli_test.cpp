@@ -301,8 +301,8 @@ TEST_F(CollectionLine, PlanTakesTheMostUnitsAndTypesARecordHolds) {
     std::vector<std::string> args{"plan", "--name", "w", "--directory", "tree", "--units", "64", "--out", "out"};
     for (int i = 0; i < 256; ++i) {
         const std::string n = std::to_string(i);
-        write_file("tree/f" + n + ".t" + n, n);
-        args.insert(args.end(), {"--media-type", "t" + n + "=x/t" + n});
+        write_file(std::string("tree/f").append(n).append(".t").append(n), n);
+        args.insert(args.end(), {"--media-type", std::string("t").append(n).append("=x/t").append(n)});
     }
     const ran r = collection(args);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -481,9 +481,9 @@ int make_plan(const std::vector<std::string>& args, planned& p) {
         // The table's record gives a media type one byte.
         if (types_seen.insert(e.type.empty() ? "application/octet-stream" : e.type).second &&
             types_seen.size() > max_media_types)
-            return refuse("'" + path + "' (" + entry + ") would be of a 257th media type, " + e.type +
-                          ", where a collection holds 256 at most; give some names the same type with "
-                          "--media-type, or split the collection");
+            return refuse(joined({"'", path, "' (", entry, ") would be of a 257th media type, ", e.type,
+                                  ", where a collection holds 256 at most;",
+                                  " give some names the same type with --media-type, or split the collection"}));
         e.compress = o.compress;
         e.name = std::move(entry);
         e.path = std::move(path);
@@ -1203,9 +1203,9 @@ int table(const std::string& name, const std::string& exported, const std::strin
                                ") is larger than the 1 TiB a file of a collection can be"}));
         if (names.size() > 0xffffffffu || offset / blob_align > 0xffffffffu || unit >= max_units ||
             label->second >= max_media_types || gzip_size > max_gzip_size)
-            return say(joined({"collection ", name, ": '", entry,
-                               "' is beyond what the table's records hold (4 GiB of names, 64 GiB a unit, 64 "
-                               "units, 256 media types, 4 GiB of gzip'd bytes a file); split the collection"}));
+            return say(joined({"collection ", name, ": '", entry, "' is beyond what the table's records hold",
+                               " (4 GiB of names, 64 GiB a unit, 64 units, 256 media types, 4 GiB of gzip'd bytes",
+                               " a file); split the collection"}));
         append_number(records, names.size(), 4);
         append_number(records, unit | how << 6, 1);
         append_number(records, label->second, 1);
@@ -1298,7 +1298,7 @@ int table(const std::string& name, const std::string& exported, const std::strin
     for (const std::string& entry : names_in(dir))
         if ((earlier_data(entry, stem) || earlier_data(entry, old_stem)) &&
             (use_asm != "1" || entry != name_of(data_path)))
-            ::unlink((dir + "/" + entry).c_str());
+            ::unlink(joined({dir, "/", entry}).c_str());
     return 0;
 }
 
