@@ -321,6 +321,7 @@ void fixture_is_in_order() {
 
 void iterates(const hexarray::collection& site) {
     std::vector<std::string_view> table;
+    table.reserve(records.size());
     for (const record& r : records) {
         table.push_back(name_of(r.entry));
     }
@@ -460,7 +461,7 @@ void agrees_with_every_entry(const hexarray::collection& site) {
     for (const std::string& probe : all) {
         const hexarray::collection run = site.list(probe);
         if (std::none_of(runs.begin(), runs.end(), [&run](const hexarray::collection& seen) {
-                return seen.begin() == run.begin() && seen.size() == run.size();
+                return seen.begin().index() == run.begin().index() && seen.size() == run.size();
             })) {
             runs.push_back(run);
         }

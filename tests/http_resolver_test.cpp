@@ -3,6 +3,11 @@
 // RFC 9110 and of the webui example, whose check.sh requests are the first
 // table. Every field of an answer is checked, each request on an answer
 // filled with other bytes first, so that a field left unset shows.
+// gcc 12's libstdc++ at -O3 takes "text" + std::string for an overlapping
+// copy (its bug 105651), which CI's warnings-as-errors would stop at.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 #include <gtest/gtest.h>
 
 #include <cstdint>
