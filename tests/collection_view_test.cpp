@@ -710,7 +710,7 @@ std::optional<std::vector<unsigned char>> file_bytes(const std::string& path) {
         out.push_back(static_cast<unsigned char>(c));
     }
     static_cast<void>(std::fclose(file));
-    return out;
+    return std::optional<std::vector<unsigned char>>(std::move(out));
 }
 
 // dir: the folder the collection was made of; names: its files' names, as
